@@ -101,8 +101,8 @@ class Document {
                            const std::string& value) = 0;
   virtual bool AddCustomInfo(const std::string& name, const std::string& type,
                              const std::string& value) = 0;
-  virtual bool AddCustomInfo3(const std::string& configuration, const std::string& name,
-                              long type, const std::string& value) = 0;
+  virtual bool AddCustomInfo3(const std::string& configuration, const std::string& name, long type,
+                              const std::string& value) = 0;
   virtual bool DeleteCustomInfo(const std::string& name) = 0;
   virtual bool DeleteCustomInfo2(const std::string& configuration, const std::string& name) = 0;
 

@@ -1,0 +1,44 @@
+#include "core/notices.h"
+#include "core/titleblock/frm_bk_info.h"
+
+namespace bk {
+
+void FrmBkInfo::Form_Load() {}
+
+void FrmBkInfo::cmdAutoDate_Click() {
+  txtBkDatum.text = p.system.today();
+}
+
+void FrmBkInfo::cmdAutoDate2_Click() {
+  txtBkDatumgepr.text = p.system.today();
+}
+
+void FrmBkInfo::cmdBKDrm_Click() {
+  txtBkRohmaße.text = "Ø";
+}
+
+void FrmBkInfo::cmdBkAuslesen_Click() {
+  auto swApp = p.cad.attach();
+  swApp->visible(true);
+  auto doc = swApp->ActiveDoc();
+  if (!doc) {
+    keinSWXDok(p.toolkit);
+    return;
+  }
+  switch (doc->GetType()) {
+    case cad::swDocDRAWING:
+      barBkAuslesenZng();
+      break;
+    case cad::swDocPART:
+      barBkAuslesenMod();
+      break;
+    case cad::swDocASSEMBLY:
+      barBkAuslesenBG();
+      break;
+    default:
+      break;
+  }
+  information(p.toolkit, "Die Daten wurden ausgelesen");
+}
+
+}  // namespace bk
