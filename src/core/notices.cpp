@@ -6,6 +6,18 @@ void information(Toolkit& toolkit, const std::string& text) {
   toolkit.messageBox(kInformation, text);
 }
 
+std::string abbruchtext(const std::exception& fehler) {
+  return std::string(fehler.what()) +
+         ".\n\nDer Befehl wurde an dieser Stelle abgebrochen. Was bis dahin eingetragen "
+         "wurde, bleibt eingetragen.";
+}
+
+std::string mappenfehlertext(const std::exception& fehler) {
+  return std::string(fehler.what()) +
+         ".\n\nDie Auswahllisten, die Blattgröße und der Bezugsquellenschlüssel-Langtext "
+         "wurden nicht aus der Tabelle gelesen.";
+}
+
 void keinSWXDok(Toolkit& toolkit) {
   information(toolkit, "Kein SolidWorks Dokument geöffnet");
 }
@@ -29,6 +41,55 @@ void Daten_aktualisiert(Toolkit& toolkit) {
 }
 void keineBemassung(Toolkit& toolkit) {
   information(toolkit, "Es ist keine Bemassung angegeben");
+}
+
+void rebuildHinweis(Toolkit& toolkit) {
+  information(toolkit, "Werte werden erst nach dem nächsten Rebuild im Blattkopf eingetragen");
+}
+void datenEingetragen(Toolkit& toolkit) {
+  information(toolkit, "Die Daten wurden eingetragen");
+}
+
+void refNichtGeladen(Toolkit& toolkit, const std::string& name) {
+  information(toolkit, "Das referenzierte Dokument »" + name +
+                           "« ist in SolidWorks nicht geladen. Es wurde nichts weiter "
+                           "eingetragen; bitte das Dokument öffnen und die Aktion wiederholen.");
+}
+
+void konfigurationFehlt(Toolkit& toolkit, const std::string& konfiguration,
+                        const std::string& modell) {
+  if (konfiguration.empty()) {
+    information(toolkit, "Für das Modell »" + modell +
+                             "« ist keine Konfiguration angegeben. In das Modell wurde nichts "
+                             "eingetragen; bitte die Werte zuerst auslesen.");
+    return;
+  }
+  information(toolkit, "Das Modell »" + modell + "« hat keine Konfiguration »" + konfiguration +
+                           "«. In das Modell wurde nichts eingetragen; bitte die Werte zuerst "
+                           "auslesen.");
+}
+
+void keinTeilOderBaugruppe(Toolkit& toolkit, const std::string& name) {
+  information(toolkit, "Das referenzierte Dokument »" + name +
+                           "« ist weder ein Teil (.sldprt) noch eine Baugruppe (.sldasm). "
+                           "Volumen und Gewicht bleiben unverändert.");
+}
+
+void refNichtGeöffnet(Toolkit& toolkit, const std::string& name) {
+  information(toolkit, "Das referenzierte Dokument »" + name +
+                           "« ließ sich nicht öffnen. Volumen und Gewicht bleiben unverändert.");
+}
+
+void keineMasseneigenschaften(Toolkit& toolkit, const std::string& name) {
+  information(toolkit, "SolidWorks liefert für »" + name +
+                           "« keine Masseneigenschaften. Volumen und Gewicht bleiben "
+                           "unverändert.");
+}
+
+void keineDichteZahl(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle) {
+  information(toolkit, "Zum Werkstoff »" + werkstoff + "« steht in " + zelle +
+                           " keine Dichte (die Zelle ist leer oder enthält keine Zahl). Es "
+                           "wurde keine Dichte eingetragen.");
 }
 
 }  // namespace bk

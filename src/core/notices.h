@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "core/platform/toolkit.h"
@@ -11,7 +12,16 @@ inline constexpr const char* kInformation = "Information";
 // The application's own title, carried by the fits window's search and lookup messages.
 inline constexpr const char* kAnwendungstitel = "Blattkopf";
 
+// Title of the message that reports a failed automation call.
+inline constexpr const char* kFehlertitel = "Fehler";
+
 void information(Toolkit& toolkit, const std::string& text);
+
+// The one message for a command stopped by a failed call: what failed, and that what was
+// written before stays written.
+std::string abbruchtext(const std::exception& fehler);
+// A refresh that goes on without its workbook: what failed, and what is left out.
+std::string mappenfehlertext(const std::exception& fehler);
 
 void keinSWXDok(Toolkit& toolkit);
 void keineZeichnung(Toolkit& toolkit);
@@ -21,5 +31,17 @@ void saveAktion(Toolkit& toolkit);
 void keinModBaugr(Toolkit& toolkit);
 void Daten_aktualisiert(Toolkit& toolkit);
 void keineBemassung(Toolkit& toolkit);
+void rebuildHinweis(Toolkit& toolkit);
+void datenEingetragen(Toolkit& toolkit);
+
+// Conditions the tool tells the user about instead of going on against a document that is
+// not there, not of the expected kind, or lacks what the write needs.
+void refNichtGeladen(Toolkit& toolkit, const std::string& name);
+void konfigurationFehlt(Toolkit& toolkit, const std::string& konfiguration,
+                        const std::string& modell);
+void keinTeilOderBaugruppe(Toolkit& toolkit, const std::string& name);
+void refNichtGeöffnet(Toolkit& toolkit, const std::string& name);
+void keineMasseneigenschaften(Toolkit& toolkit, const std::string& name);
+void keineDichteZahl(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle);
 
 }  // namespace bk

@@ -1,9 +1,12 @@
 #include "core/notices.h"
 #include "core/titleblock/frm_bk_info.h"
+#include "core/titleblock/swx.h"
 
 namespace bk {
 
-void FrmBkInfo::Form_Load() {}
+void FrmBkInfo::Form_Load() {
+  barBkTabAktual();
+}
 
 void FrmBkInfo::cmdAutoDate_Click() {
   txtBkDatum.text = p.system.today();
@@ -18,9 +21,7 @@ void FrmBkInfo::cmdBKDrm_Click() {
 }
 
 void FrmBkInfo::cmdBkAuslesen_Click() {
-  auto swApp = p.cad.attach();
-  swApp->visible(true);
-  auto doc = swApp->ActiveDoc();
+  auto doc = aktivesDokument(p);
   if (!doc) {
     keinSWXDok(p.toolkit);
     return;

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/controls.h"
 #include "core/platform/platform.h"
 
 namespace bk {
+
+enum class Dokumentnamen;
+namespace mappe {
+class Blatt;
+}
 
 // The main window "Dateieigenschaften eintragen": its controls with their start texts and
 // its procedures. The Qt view mirrors the controls; the procedures never see a widget.
@@ -57,13 +64,64 @@ class FrmBkInfo {
   void cmdBKDrm_Click();
   void cmdBkAuslesen_Click();
 
+  void cmdBkTabAktual_Click();
+  void cmdBKTabbearb_Click();
+
   // Reading the active document by its kind.
   void barBkAuslesenZng();
+  void barBkBlattgröße();
   void barBkAuslesenMod();
   void barBkAuslesenBG();
 
+  // Selection lists, sheet scale, short key, table maintenance.
+  void barBkTabAktual();
+  void barBkBlattMaßstab();
+  void barBqsKürAkt();
+  void barBkTabelle_bearbeiten();
+  void addItemKonstrukteur();
+  void addItemOberfläche();
+  void addItemWerkstoff();
+  void addItemAuftraggeber();
+  void addItemLieferant();
+  void addItemBQS();
+  void addItemMaßstab();
+
+  // Writing: the three writers differ only in the designation's name and in general or
+  // configuration-specific properties. The configuration writer reports false when it wrote
+  // nothing because the configuration it names is not in the model.
+  void barBkEintragenZng();
+  void barBkEintragenMod_BG();
+  bool barBkKonfigSpezEintragen();
+
+  // The drawing-and-model write; false when it stopped at one of its notices.
+  bool barBkEintragenZeichnungUndModell();
+  void barBkVolumen();
+  // True when a density was set.
+  bool barBkDichte();
+
+  void cmdBkEintragen_Click();
+  void cmdBkEintragenBeenden_Click();
+  void cmdBkDichte_Click();
+  void cmdBkVolumen_Click();
+
  private:
+  // How a read covers the catalogue: from which row, which designation name, and the
+  // configuration for configuration-specific properties (none: general ones).
+  struct Leseart {
+    int ersteZeile;
+    Dokumentnamen namen;
+    const std::string* konfiguration;
+  };
+  void felderLesen(cad::Document& doc, const Leseart& art);
+  void bqsLangtextSuchen(cad::Document& doc);
+  void dokumentartZeigen(cad::Document& doc);
+  void listeFüllen(std::int16_t blatt, std::initializer_list<ComboBox*> boxen);
+  void felderSchreiben(cad::Document& doc, Dokumentnamen namen, const std::string* konfiguration);
+  bool dichteSuchen(cad::Document& teil, mappe::Blatt& werkstoffe);
+
   Platform& p;
+  // Set while a refresh runs without its workbook: the lookups that need it are left out.
+  bool ohneMappe_ = false;
 };
 
 }  // namespace bk

@@ -1,0 +1,143 @@
+#include <optional>
+
+#include "core/notices.h"
+#include "core/platform/conversions.h"
+#include "core/titleblock/frm_bk_info.h"
+#include "core/titleblock/swx.h"
+#include "core/workbook/workbook.h"
+
+namespace bk {
+
+void FrmBkInfo::listeFüllen(std::int16_t blatt, std::initializer_list<ComboBox*> boxen) {
+  auto liste = mappe::blatt(p, blatt);
+  liste.spalteAbwärts([&](std::int16_t, const std::string& a) {
+    for (ComboBox* box : boxen) box->AddItem(a);
+    return true;
+  });
+}
+
+void FrmBkInfo::addItemKonstrukteur() {
+  listeFüllen(mappe::kPersonen, {&cmbBkModellierer, &cmbBkKonstrukteur, &cmbBkKonstrukteurgepr});
+}
+void FrmBkInfo::addItemOberfläche() {
+  listeFüllen(mappe::kOberflächen, {&cmbBkOberfläche});
+}
+void FrmBkInfo::addItemWerkstoff() {
+  listeFüllen(mappe::kWerkstoffe, {&cmbBKWerkstoff});
+}
+void FrmBkInfo::addItemAuftraggeber() {
+  listeFüllen(mappe::kAuftraggeber, {&cmbBkAuftraggeber});
+}
+void FrmBkInfo::addItemLieferant() {
+  listeFüllen(mappe::kLieferanten, {&cmbBKLieferant});
+}
+void FrmBkInfo::addItemBQS() {
+  listeFüllen(mappe::kBezugsquellen, {&cmbBKBQS});
+}
+void FrmBkInfo::addItemMaßstab() {
+  listeFüllen(mappe::kMaßstäbe, {&cmbBkMaßstab2, &cmbBkMaßstab3});
+}
+
+void FrmBkInfo::barBkTabAktual() {
+  auto doc = aktivesDokument(p);
+
+  std::optional<mappe::Stapel> stapel;
+  try {
+    stapel.emplace(p, true);
+  } catch (const AutomationError& e) {
+    // Without its workbook the refresh keeps the lists and still reads the document.
+    p.toolkit.messageBox(kFehlertitel, mappenfehlertext(e));
+  }
+  ohneMappe_ = !stapel;
+  struct Zurücksetzen {
+    bool& flag;
+    ~Zurücksetzen() { flag = false; }
+  } zurücksetzen{ohneMappe_};
+
+  if (stapel) {
+    for (ComboBox* box : {&cmbBkModellierer, &cmbBkKonstrukteur, &cmbBkKonstrukteurgepr}) {
+      box->Clear();
+    }
+    addItemKonstrukteur();
+    cmbBkOberfläche.Clear();
+    addItemOberfläche();
+    cmbBKWerkstoff.Clear();
+    addItemWerkstoff();
+    cmbBkAuftraggeber.Clear();
+    addItemAuftraggeber();
+    cmbBKLieferant.Clear();
+    addItemLieferant();
+    cmbBKBQS.Clear();
+    addItemBQS();
+    cmbBkMaßstab2.Clear();
+    cmbBkMaßstab3.Clear();
+    addItemMaßstab();
+  }
+  barBkBlattMaßstab();
+
+  if (!doc) {
+    keinSWXDok(p.toolkit);
+  } else {
+    switch (doc->GetType()) {
+      case cad::swDocDRAWING:
+        barBkAuslesenZng();
+        break;
+      case cad::swDocPART:
+        barBkAuslesenMod();
+        break;
+      case cad::swDocASSEMBLY:
+        barBkAuslesenBG();
+        break;
+      default:
+        break;
+    }
+  }
+  if (stapel) stapel->schließen();
+}
+
+void FrmBkInfo::barBkBlattMaßstab() {
+  auto doc = aktivesDokument(p);
+  if (!doc) {
+    keineZeichnung(p.toolkit);
+    return;
+  }
+  if (doc->GetType() != cad::swDocDRAWING) return;
+  auto blatt = doc->GetCurrentSheet();
+  const auto eigenschaften = blatt ? blatt->GetProperties() : std::vector<double>{};
+  if (eigenschaften.size() < 4) {
+    throw AutomationError("GetProperties", doc->GetTitle(), "das Blatt liefert keinen Maßstab");
+  }
+  const auto format = p.system.numberFormat();
+  txtBkMaßstab1.text =
+      conv::doubleText(eigenschaften[2], format) + ":" + conv::doubleText(eigenschaften[3], format);
+}
+
+void FrmBkInfo::barBqsKürAkt() {
+  auto blatt = mappe::blatt(p, mappe::kBezugsquellen);
+  blatt.spalteAbwärts([&](std::int16_t zeile, const std::string& a) {
+    const std::string b = blatt.text('B', zeile);
+    if (a == cmbBKBQS.text) txtBkBqsKürzel.text = b;
+    return true;
+  });
+}
+
+void FrmBkInfo::barBkTabelle_bearbeiten() {
+  auto instanz = p.workbooks.startInstance();
+  if (!instanz) {
+    throw AutomationError("CreateObject", "Excel.Application",
+                          "die Tabellenkalkulation ließ sich nicht starten");
+  }
+  instanz->Visible(true);
+  instanz->WorkbooksOpen(mappe::pfad(p.system));
+}
+
+void FrmBkInfo::cmdBkTabAktual_Click() {
+  barBkTabAktual();
+  Daten_aktualisiert(p.toolkit);
+}
+
+void FrmBkInfo::cmdBKTabbearb_Click() {
+  barBkTabelle_bearbeiten();
+}
+
+}  // namespace bk

@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <cctype>
+
+#include "core/notices.h"
+#include "core/platform/conversions.h"
+#include "core/titleblock/frm_bk_info.h"
+#include "core/titleblock/swx.h"
+
+namespace bk {
+
+namespace {
+
+bool enthältOhneGroßKlein(std::string text, const std::string& endung) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text.find(endung) != std::string::npos;
+}
+
+}  // namespace
+
+void FrmBkInfo::barBkVolumen() {
+  auto swApp = anbinden(p);
+  auto zeichnung = swApp->ActiveDoc();
+  if (!zeichnung) {
+    keinSWXDok(p.toolkit);
+    return;
+  }
+  if (zeichnung->GetType() != cad::swDocDRAWING) return;
+  auto ansicht = ersteModellansicht(*zeichnung);
+  if (!ansicht) {
+    keinModBaugr(p.toolkit);
+    return;
+  }
+  const std::string konfiguration = ansicht->ReferencedConfiguration();
+  const std::string name = ansicht->GetReferencedModelName();
+  const std::string zeichnungTitel = zeichnung->GetTitle();
+
+  const bool teil = enthältOhneGroßKlein(name, ".sldprt");
+  const bool baugruppe = enthältOhneGroßKlein(name, ".sldasm");
+  if (!teil && !baugruppe) {
+    keinTeilOderBaugruppe(p.toolkit, name);
+    return;
+  }
+  std::shared_ptr<cad::Document> modell;
+  if (teil) modell = swApp->OpenDoc(name, cad::swDocPART);
+  if (baugruppe) modell = swApp->OpenDoc(name, cad::swDocASSEMBLY);
+  if (!modell) {
+    swApp->ActivateDoc(zeichnungTitel);
+    refNichtGeöffnet(p.toolkit, name);
+    return;
+  }
+  modell->ShowConfiguration(konfiguration);
+  const bool sichtbar = modell->visible();
+  if (modell->GetType() == cad::swDocASSEMBLY) modell->ResolveAllLightWeightComponents(true);
+  const auto masse = modell->GetMassProperties();
+
+  if (masse.size() > 5) {
+    // Rounded to the patterns' decimals first, so the fields keep 0.001 cm³ and 0.1 g.
+    const auto format = p.system.numberFormat();
+    const double volumen =
+        conv::parseDouble(conv::formatNumber(masse[3], "#0.000000000", format), format);
+    const double gewicht =
+        conv::parseDouble(conv::formatNumber(masse[5], "0.0000", format), format);
+    txtBkVolumen.text = conv::doubleText(volumen * 1000000, format);
+    txtBkGewicht.text = conv::doubleText(gewicht * 1000, format);
+  }
+  if (!sichtbar) swApp->CloseDoc(modell->GetTitle());
+  swApp->ActivateDoc(zeichnungTitel);
+  if (masse.size() <= 5) keineMasseneigenschaften(p.toolkit, name);
+}
+
+void FrmBkInfo::cmdBkVolumen_Click() {
+  barBkVolumen();
+}
+
+}  // namespace bk

@@ -1,0 +1,120 @@
+#pragma once
+
+// Test doubles for the outside world that the simulated CAD model does not cover: message
+// boxes, the system's regional settings and an in-memory lookup workbook with a journal.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/platform/platform.h"
+
+namespace bk::test {
+
+using Meldungen = std::vector<std::pair<std::string, std::string>>;
+
+class RecordingToolkit : public Toolkit {
+ public:
+  void messageBox(const std::string& title, const std::string& text) override {
+    shown.emplace_back(title, text);
+  }
+  Meldungen shown;
+};
+
+class FixedSystem : public System {
+ public:
+  std::string programDirectory() override { return directory; }
+  std::string today() override { return date; }
+  NumberFormat numberFormat() override { return format; }
+
+  std::string directory = "/opt/blattkopf";
+  std::string date = "22.12.2026";
+  NumberFormat format{","};
+};
+
+// Cells by worksheet position and address.
+using Zellen = std::map<std::int16_t, std::map<std::string, sheet::CellValue>>;
+
+// A workbook in memory; every operation but the cell reads is journaled.
+class MemorySpreadsheet : public sheet::Spreadsheet {
+ public:
+  Zellen cells;
+  bool missing = false;  // the file is not there: bind fails
+  std::vector<std::string> journal;
+  std::int16_t sheetCount = 11;
+
+  // Column A of a worksheet from row 2 down, optionally with column B.
+  void list(std::int16_t sheet, const std::vector<std::string>& a,
+            const std::vector<sheet::CellValue>& b = {}) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const std::string row = std::to_string(i + 2);
+      if (!a[i].empty()) cells[sheet]["A" + row] = sheet::CellValue{a[i]};
+      if (i < b.size() && !b[i].isEmpty()) cells[sheet]["B" + row] = b[i];
+    }
+  }
+
+  class Sheet : public sheet::Worksheet {
+   public:
+    Sheet(MemorySpreadsheet& owner, std::int16_t position) : owner_(owner), position_(position) {}
+    sheet::CellValue Range(const std::string& address) override {
+      ++owner_.cellReads;
+      auto s = owner_.cells.find(position_);
+      if (s == owner_.cells.end()) return {};
+      auto c = s->second.find(address);
+      return c == s->second.end() ? sheet::CellValue{} : c->second;
+    }
+
+   private:
+    MemorySpreadsheet& owner_;
+    std::int16_t position_;
+  };
+
+  class Book : public sheet::Workbook {
+   public:
+    explicit Book(MemorySpreadsheet& owner) : owner_(owner) {}
+    std::shared_ptr<sheet::Worksheet> Worksheets(std::int16_t position) override {
+      if (position < 1 || position > owner_.sheetCount) {
+        throw AutomationError("Worksheets", "Blattkopf.xls",
+                              "kein Arbeitsblatt Nr. " + std::to_string(position));
+      }
+      return std::make_shared<Sheet>(owner_, position);
+    }
+    void Close() override { owner_.journal.push_back("Close"); }
+
+   private:
+    MemorySpreadsheet& owner_;
+  };
+
+  class Instance : public sheet::Application {
+   public:
+    explicit Instance(MemorySpreadsheet& owner) : owner_(owner) {}
+    void Visible(bool value) override {
+      owner_.journal.push_back(value ? "Visible(true)" : "Visible(false)");
+    }
+    void WorkbooksOpen(const std::string& path) override {
+      owner_.journal.push_back("Workbooks.Open(" + path + ")");
+    }
+
+   private:
+    MemorySpreadsheet& owner_;
+  };
+
+  std::shared_ptr<sheet::Application> startInstance() override {
+    journal.push_back("startInstance");
+    return std::make_shared<Instance>(*this);
+  }
+
+  std::shared_ptr<sheet::Workbook> bind(const std::string& path) override {
+    journal.push_back("bind(" + path + ")");
+    if (missing) {
+      throw AutomationError("GetObject", path, "Die Arbeitsmappe wurde nicht gefunden");
+    }
+    return std::make_shared<Book>(*this);
+  }
+
+  int cellReads = 0;
+};
+
+}  // namespace bk::test
