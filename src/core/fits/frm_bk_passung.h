@@ -39,6 +39,16 @@ class FrmBkPassung {
   // The window's load, at its first showing.
   void Form_Load();
 
+  void Passungen_aktualisieren();
+  void addItemPassung();
+  void Passungen_auslesen();
+  void Passungen_eintragen();
+  void Passung_suchen();
+  // The deviation lookup of row k, behind each row's button "Abmaße aktuallisieren".
+  void cmdBkAktual_Click(int k);
+  void cmdBkPasEintrag_Click();
+  void cmdBkPassuchen_Click();
+
  private:
   Platform& p;
 };

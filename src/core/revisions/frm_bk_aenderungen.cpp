@@ -1,5 +1,12 @@
 #include "core/revisions/frm_bk_aenderungen.h"
 
+#include <vector>
+
+#include "core/notices.h"
+#include "core/properties.h"
+#include "core/swx.h"
+#include "core/workbook/workbook.h"
+
 namespace bk {
 
 std::string änderungsControlName(Änderungsspalte spalte, int i) {

@@ -33,6 +33,12 @@ class FrmBkÄnderungen {
   // The window's load, at its first showing.
   void Form_Load();
 
+  void Änderungen_aktualisieren();
+  void addItemÄnderungsName();
+  void Änderungen_auslesen();
+  void Änderungen_eintragen();
+  void cmdBkÄndEintrag_Click();
+
  private:
   Platform& p;
 };

@@ -1,6 +1,6 @@
 #include "core/notices.h"
+#include "core/swx.h"
 #include "core/titleblock/frm_bk_info.h"
-#include "core/titleblock/swx.h"
 
 namespace bk {
 

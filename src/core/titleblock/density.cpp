@@ -1,7 +1,7 @@
 #include "core/notices.h"
 #include "core/platform/conversions.h"
+#include "core/swx.h"
 #include "core/titleblock/frm_bk_info.h"
-#include "core/titleblock/swx.h"
 #include "core/workbook/workbook.h"
 
 namespace bk {

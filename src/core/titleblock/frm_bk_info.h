@@ -115,7 +115,6 @@ class FrmBkInfo {
   void felderLesen(cad::Document& doc, const Leseart& art);
   void bqsLangtextSuchen(cad::Document& doc);
   void dokumentartZeigen(cad::Document& doc);
-  void listeFüllen(std::int16_t blatt, std::initializer_list<ComboBox*> boxen);
   void felderSchreiben(cad::Document& doc, Dokumentnamen namen, const std::string* konfiguration);
   bool dichteSuchen(cad::Document& teil, mappe::Blatt& werkstoffe);
 

@@ -2,40 +2,33 @@
 
 #include "core/notices.h"
 #include "core/platform/conversions.h"
+#include "core/swx.h"
 #include "core/titleblock/frm_bk_info.h"
-#include "core/titleblock/swx.h"
 #include "core/workbook/workbook.h"
 
 namespace bk {
 
-void FrmBkInfo::listeFüllen(std::int16_t blatt, std::initializer_list<ComboBox*> boxen) {
-  auto liste = mappe::blatt(p, blatt);
-  liste.spalteAbwärts([&](std::int16_t, const std::string& a) {
-    for (ComboBox* box : boxen) box->AddItem(a);
-    return true;
-  });
-}
-
 void FrmBkInfo::addItemKonstrukteur() {
-  listeFüllen(mappe::kPersonen, {&cmbBkModellierer, &cmbBkKonstrukteur, &cmbBkKonstrukteurgepr});
+  mappe::listeFüllen(p, mappe::kPersonen,
+                     {&cmbBkModellierer, &cmbBkKonstrukteur, &cmbBkKonstrukteurgepr});
 }
 void FrmBkInfo::addItemOberfläche() {
-  listeFüllen(mappe::kOberflächen, {&cmbBkOberfläche});
+  mappe::listeFüllen(p, mappe::kOberflächen, {&cmbBkOberfläche});
 }
 void FrmBkInfo::addItemWerkstoff() {
-  listeFüllen(mappe::kWerkstoffe, {&cmbBKWerkstoff});
+  mappe::listeFüllen(p, mappe::kWerkstoffe, {&cmbBKWerkstoff});
 }
 void FrmBkInfo::addItemAuftraggeber() {
-  listeFüllen(mappe::kAuftraggeber, {&cmbBkAuftraggeber});
+  mappe::listeFüllen(p, mappe::kAuftraggeber, {&cmbBkAuftraggeber});
 }
 void FrmBkInfo::addItemLieferant() {
-  listeFüllen(mappe::kLieferanten, {&cmbBKLieferant});
+  mappe::listeFüllen(p, mappe::kLieferanten, {&cmbBKLieferant});
 }
 void FrmBkInfo::addItemBQS() {
-  listeFüllen(mappe::kBezugsquellen, {&cmbBKBQS});
+  mappe::listeFüllen(p, mappe::kBezugsquellen, {&cmbBKBQS});
 }
 void FrmBkInfo::addItemMaßstab() {
-  listeFüllen(mappe::kMaßstäbe, {&cmbBkMaßstab2, &cmbBkMaßstab3});
+  mappe::listeFüllen(p, mappe::kMaßstäbe, {&cmbBkMaßstab2, &cmbBkMaßstab3});
 }
 
 void FrmBkInfo::barBkTabAktual() {

@@ -2,15 +2,14 @@
 #include <vector>
 
 #include "core/notices.h"
+#include "core/properties.h"
+#include "core/swx.h"
 #include "core/titleblock/catalogue.h"
 #include "core/titleblock/frm_bk_info.h"
-#include "core/titleblock/swx.h"
 
 namespace bk {
 
 namespace {
-
-constexpr const char* kTextTyp = "Text";
 
 // The 22 general names a re-creating write removes: the write list with both designation
 // names, so a document carries its designation only under the name that was written.
@@ -29,33 +28,11 @@ std::vector<std::string> löschliste() {
 
 void FrmBkInfo::felderSchreiben(cad::Document& doc, Dokumentnamen namen,
                                 const std::string* konfiguration) {
-  const auto katalog = feldkatalog();
-  if (chkGenProp.checked) {
-    // Every deletion comes before the first addition, so the fields are created afresh in
-    // catalogue order.
-    for (const auto& name : löschliste()) doc.DeleteCustomInfo(name);
-    if (konfiguration) {
-      for (const auto& feld : katalog)
-        doc.DeleteCustomInfo2(*konfiguration, feld.eigenschaft(namen));
-    }
-    for (const auto& feld : katalog) {
-      const std::string& wert = feldtext(*this, feld);
-      if (konfiguration) {
-        doc.AddCustomInfo3(*konfiguration, feld.eigenschaft(namen), cad::swCustomInfoText, wert);
-      } else {
-        doc.AddCustomInfo(feld.eigenschaft(namen), kTextTyp, wert);
-      }
-    }
-  } else {
-    for (const auto& feld : katalog) {
-      const std::string& wert = feldtext(*this, feld);
-      if (konfiguration) {
-        doc.CustomInfo2(*konfiguration, feld.eigenschaft(namen), wert);
-      } else {
-        doc.CustomInfo(feld.eigenschaft(namen), wert);
-      }
-    }
+  std::vector<eigenschaften::Eintrag> einträge;
+  for (const auto& feld : feldkatalog()) {
+    einträge.push_back({feld.eigenschaft(namen), feldtext(*this, feld)});
   }
+  eigenschaften::schreiben(doc, löschliste(), einträge, chkGenProp.checked, konfiguration);
   if (chkRebuild.checked) {
     doc.EditRebuild();
   } else {

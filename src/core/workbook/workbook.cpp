@@ -83,6 +83,15 @@ Blatt blatt(Platform& platform, std::int16_t position) {
   return Blatt(platform, std::move(workbook), position);
 }
 
+void listeFüllen(Platform& platform, std::int16_t position,
+                 std::initializer_list<ComboBox*> boxen) {
+  auto liste = blatt(platform, position);
+  liste.spalteAbwärts([&](std::int16_t, const std::string& a) {
+    for (ComboBox* box : boxen) box->AddItem(a);
+    return true;
+  });
+}
+
 Stapel::Stapel(Platform& platform, bool sichtbar) {
   instanz_ = platform.workbooks.startInstance();
   if (!instanz_) {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "core/controls.h"
 #include "core/platform/platform.h"
 
 namespace bk::mappe {
@@ -59,6 +61,10 @@ class Blatt {
 // Binds the workbook by its path (the copy already open if a batch holds one) and takes a
 // worksheet by position. The reference is dropped with the Blatt, without closing.
 Blatt blatt(Platform& platform, std::int16_t position);
+
+// A list filler: appends column A of the worksheet, row 2 down to the first empty cell, to
+// each box in the given order; no sorting, no trimming, duplicates kept.
+void listeFüllen(Platform& platform, std::int16_t position, std::initializer_list<ComboBox*> boxen);
 
 // A batch: its own spreadsheet instance, the workbook bound once and held until the end.
 // It closes the workbook and hides the instance also when a step in between fails, so a
