@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang) and runs the workbook reader's fuzz targets for a bounded time
+# on the seed corpus. BK_FUZZ_SECONDS sets the time per target (default 30).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${BK_FUZZ_SECONDS:-20}"
+
+cmake --preset fuzz >/dev/null
+cmake --build build/fuzz --parallel "$(nproc)" --target xls_fuzz xls_biff_fuzz
+
+run() {
+  local target=$1 seeds=$2
+  # New finds go to a scratch corpus in the build tree; the committed seeds stay untouched.
+  local work="build/fuzz/corpus/$target"
+  mkdir -p "$work" build/fuzz/artifacts
+  echo "== $target for ${seconds}s"
+  "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/"$target"- \
+    "$work" "$seeds"
+}
+
+run xls_fuzz fuzz/corpus/xls
+run xls_biff_fuzz fuzz/corpus/biff

@@ -1,0 +1,59 @@
+#pragma once
+
+// The lookup workbook on Linux: read from its .xls file, opened for editing in the desktop's
+// spreadsheet application.
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/platform/spreadsheet.h"
+#include "xls/workbook_data.h"
+
+namespace bk::xls {
+
+class Application final : public sheet::Application {
+ public:
+  explicit Application(std::string opener);
+  // There is no hidden instance to show; the state is kept for the callers' sake.
+  void Visible(bool value) override { visible_ = value; }
+  bool visible() const { return visible_; }
+  // Hands the file to the opener (an argument vector, no shell) and returns at once.
+  void WorkbooksOpen(const std::string& path) override;
+
+ private:
+  std::string opener_;
+  bool visible_ = false;
+};
+
+class Spreadsheet final : public sheet::Spreadsheet {
+ public:
+  // `opener` is the program that opens a workbook for editing; tests put a script there.
+  explicit Spreadsheet(std::string opener = "xdg-open");
+
+  std::shared_ptr<sheet::Application> startInstance() override;
+  // The workbook bound and not yet closed, else the parsed copy while the file is unchanged
+  // (same size and modification time), else the file parsed anew.
+  std::shared_ptr<sheet::Workbook> bind(const std::string& path) override;
+
+  // How often a file has been parsed, successfully or not.
+  int parseCount() const { return parses_; }
+
+ private:
+  class Book;
+
+  struct Parsed {
+    std::uint64_t size = 0;
+    std::timespec modified{};
+    std::shared_ptr<const WorkbookData> data;
+  };
+
+  std::string opener_;
+  std::map<std::string, std::weak_ptr<Book>> open_;  // by normalised absolute path
+  std::map<std::string, Parsed> parsed_;
+  int parses_ = 0;
+};
+
+}  // namespace bk::xls

@@ -1,0 +1,322 @@
+#!/usr/bin/python3
+"""Writes the workbook reader's fixtures into this directory and seeds the fuzz corpus.
+
+Two producers on purpose: xlwt for what it can write, and a small BIFF8 writer of our own, with
+its own OLE2 container, for records xlwt never writes (cached formula results, empty-string
+cells, strings split across CONTINUE, RK and MULRK, damage).
+
+Run with /usr/bin/python3 (Debian's python3-xlwt). The output is committed, so the tests never
+need this script.
+"""
+
+import os
+import shutil
+import struct
+
+import xlwt
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "xls")
+BIFF_CORPUS = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "biff")
+
+# --- OLE2 container: one stream "Workbook" in 512-byte sectors, no mini stream -------------
+
+ENDOFCHAIN, FREESECT, FATSECT, NOSTREAM = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD, 0xFFFFFFFF
+
+
+def dir_entry(name, kind, child, start, size):
+    if not name:
+        return struct.pack("<64sHBBIII16sIQQIII", b"", 0, 0, 0, NOSTREAM, NOSTREAM, NOSTREAM,
+                           b"", 0, 0, 0, 0, 0, 0)
+    encoded = (name + "\0").encode("utf-16-le")
+    return struct.pack("<64sHBBIII16sIQQIII", encoded, len(encoded), kind, 1, NOSTREAM, NOSTREAM,
+                       child, b"", 0, 0, 0, start, size, 0)
+
+
+def ole2(stream, name="Workbook"):
+    # Streams below 4096 bytes would go to the mini stream; padding after the last EOF is never
+    # read, so pad instead.
+    stream = stream + b"\0" * max(0, 4096 - len(stream))
+    n = (len(stream) + 511) // 512
+    fat_sectors = 1
+    while fat_sectors * 128 < n + 1 + fat_sectors:
+        fat_sectors += 1
+    directory_sector = n
+    fat = [i + 1 for i in range(n - 1)] + [ENDOFCHAIN]  # the stream's chain
+    fat.append(ENDOFCHAIN)  # the directory's single sector
+    fat += [FATSECT] * fat_sectors
+    fat += [FREESECT] * (fat_sectors * 128 - len(fat))
+    difat = list(range(n + 1, n + 1 + fat_sectors)) + [FREESECT] * (109 - fat_sectors)
+    header = struct.pack("<8s16sHHHHH6sIIIIIIIII", b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", b"",
+                         0x3E, 3, 0xFFFE, 9, 6, b"", 0, fat_sectors, directory_sector, 0, 4096,
+                         ENDOFCHAIN, 0, ENDOFCHAIN, 0)
+    header += struct.pack("<109I", *difat)
+    directory = (dir_entry("Root Entry", 5, 1, ENDOFCHAIN, 0) +
+                 dir_entry(name, 2, NOSTREAM, 0, len(stream)) + dir_entry("", 0, 0, 0, 0) * 2)
+    body = stream + b"\0" * (n * 512 - len(stream)) + directory
+    return header + body + struct.pack("<%dI" % len(fat), *fat)
+
+
+# --- BIFF8 records ----------------------------------------------------------------------------
+
+def rec(kind, data=b""):
+    return struct.pack("<HH", kind, len(data)) + data
+
+
+def bof(kind, version=0x0600):
+    return rec(0x0809, struct.pack("<HHHHII", version, kind, 0x0DBB, 0x07CC, 0, 6))
+
+
+EOF = rec(0x000A)
+
+
+def chars(text):
+    """Option byte and characters: compressed when every character fits in one byte."""
+    if all(ord(c) < 256 for c in text):
+        return b"\x00", text.encode("latin-1")
+    return b"\x01", text.encode("utf-16-le")
+
+
+def xlstring(text, length_format="<H"):
+    option, body = chars(text)
+    return struct.pack(length_format, len(text)) + option + body
+
+
+def sst(strings, parts=None):
+    """SST, or when parts is given, SST plus CONTINUE records from ready-made pieces."""
+    if parts is None:
+        body = b"".join(xlstring(s) for s in strings)
+        return rec(0x00FC, struct.pack("<II", len(strings), len(strings)) + body)
+    first, *rest = parts
+    return rec(0x00FC, first) + b"".join(rec(0x003C, p) for p in rest)
+
+
+def dimensions(rows, cols):
+    return rec(0x0200, struct.pack("<IIHHH", 0, rows, 0, cols, 0))
+
+
+def labelsst(row, col, index):
+    return rec(0x00FD, struct.pack("<HHHI", row, col, 15, index))
+
+
+def label(row, col, text):
+    return rec(0x0204, struct.pack("<HHH", row, col, 15) + xlstring(text))
+
+
+def number(row, col, value):
+    return rec(0x0203, struct.pack("<HHHd", row, col, 15, value))
+
+
+def rk_int(value):
+    return ((value << 2) | 2) & 0xFFFFFFFF
+
+
+def rk_hundredths(value):
+    return (((value << 2) | 3)) & 0xFFFFFFFF
+
+
+def rk_float(value):
+    return struct.unpack("<Q", struct.pack("<d", value))[0] >> 32
+
+
+def rk(row, col, code):
+    return rec(0x027E, struct.pack("<HHHI", row, col, 15, code))
+
+
+def mulrk(row, first, codes):
+    body = b"".join(struct.pack("<HI", 15, c) for c in codes)
+    return rec(0x00BD, struct.pack("<HH", row, first) + body + struct.pack("<H", first + len(codes) - 1))
+
+
+def blank(row, col):
+    return rec(0x0201, struct.pack("<HHH", row, col, 15))
+
+
+def boolerr(row, col, value, is_error):
+    return rec(0x0205, struct.pack("<HHHBB", row, col, 15, value, 1 if is_error else 0))
+
+
+# A formula's parsed expression: "=1" (tInt 1) is enough; only the cached result is read.
+FORMULA_TOKENS = struct.pack("<BH", 0x1E, 1)
+
+
+def formula(row, col, result8):
+    return rec(0x0006, struct.pack("<HHH", row, col, 15) + result8 +
+               struct.pack("<HIH", 0, 0, len(FORMULA_TOKENS)) + FORMULA_TOKENS)
+
+
+def formula_number(row, col, value):
+    return formula(row, col, struct.pack("<d", value))
+
+
+def formula_special(row, col, kind, value=0):
+    return formula(row, col, struct.pack("<BBBBHH", kind, 0, value, 0, 0, 0xFFFF))
+
+
+def string_record(text):
+    return rec(0x0207, xlstring(text))
+
+
+def workbook(sheets, strings=None, sst_record=None, globals_extra=b"", kinds=None,
+             sheet_order=None, version=0x0600, force_offsets=None):
+    """sheets: list of (name, cell records). kinds: BOUNDSHEET sheet kind per sheet (0 worksheet,
+    2 chart). sheet_order: the order in which the sheets' data follow the globals."""
+    kinds = kinds or [0] * len(sheets)
+    sheet_order = sheet_order or list(range(len(sheets)))
+    bodies = [bof(0x0010 if kinds[i] == 0 else 0x0020, version) + dimensions(1, 1) + cells + EOF
+              for i, (_, cells) in enumerate(sheets)]
+    if sst_record is None:
+        sst_record = sst(strings) if strings is not None else b""
+
+    def globals_with(offsets):
+        out = bof(0x0005, version) + rec(0x0042, struct.pack("<H", 1200)) + globals_extra
+        for (name, _), kind, offset in zip(sheets, kinds, offsets):
+            out += rec(0x0085, struct.pack("<IBB", offset, 0, kind) + xlstring(name, "<B"))
+        return out + sst_record + EOF
+
+    start = len(globals_with([0] * len(sheets)))
+    offsets = [0] * len(sheets)
+    position = start
+    for i in sheet_order:
+        offsets[i] = position
+        position += len(bodies[i])
+    return globals_with(force_offsets or offsets) + b"".join(bodies[i] for i in sheet_order)
+
+
+# --- the fixtures -----------------------------------------------------------------------------
+
+def own_fixtures():
+    out = {}
+
+    # Cached results of formulas: number, text (STRING record), boolean, error, empty text.
+    out["formula_cached_results.xls"] = workbook([("Formeln",
+        formula_number(1, 0, 42.5) +
+        formula_special(2, 0, 0) + string_record("Welle") +
+        formula_special(3, 0, 1, 1) +
+        formula_special(4, 0, 2, 0x07) +
+        formula_special(5, 0, 3) +
+        formula_special(6, 0, 0) + string_record("Ölstand Ø") +
+        formula_special(7, 0, 1, 0))])
+
+    # An empty-string cell between two entries; B2 blank beside a filled A2.
+    out["empty_string_cell.xls"] = workbook([("Liste",
+        labelsst(0, 0, 0) +
+        labelsst(1, 0, 1) + blank(1, 1) +
+        labelsst(2, 0, 2) +
+        labelsst(3, 0, 3))], strings=["Kopf", "Lager", "", "unter der Lücke"])
+
+    # One long string split across CONTINUE records, the second part in UTF-16 with a fresh
+    # option byte; then a rich-text string whose runs and phonetic data straddle the next seam.
+    long_text = "Werkstoff " * 30 + "Ω–Ende"
+    head = long_text[:200].encode("latin-1")
+    tail = long_text[200:].encode("utf-16-le")
+    rich_text = "fett"
+    rich = (struct.pack("<HB", len(rich_text), 0x0C) + struct.pack("<HI", 2, 6) +
+            rich_text.encode("latin-1") + struct.pack("<HHHH", 0, 1, 2, 0))
+    phonetic = b"\xAA" * 6
+    part1 = struct.pack("<II", 4, 4) + xlstring("davor") + struct.pack("<HB", len(long_text), 0) + head
+    part2 = b"\x01" + tail + rich[:-5]
+    part3 = rich[-5:] + phonetic + xlstring("danach")
+    out["sst_split_across_continue.xls"] = workbook([("Texte",
+        labelsst(1, 0, 0) + labelsst(2, 0, 1) + labelsst(3, 0, 2) + labelsst(4, 0, 3))],
+        sst_record=sst(None, [part1, part2, part3]))
+
+    # RK in its four encodings, MULRK across B…E, booleans and an error value.
+    out["rk_mulrk_boolerr.xls"] = workbook([("Zahlen",
+        rk(1, 0, rk_int(7)) +
+        rk(2, 0, rk_int(-3)) +
+        rk(3, 0, rk_hundredths(785)) +
+        rk(4, 0, rk_float(0.5)) +
+        mulrk(5, 1, [rk_int(1), rk_int(2), rk_hundredths(-150), rk_float(2.0)]) +
+        boolerr(6, 0, 1, False) + boolerr(7, 0, 0x2A, True))])
+
+    # DIMENSIONS and the SST both claim far more than the file holds.
+    huge = workbook([("Riesig", labelsst(1, 0, 0) + number(65535, 255, 3.25))],
+                    sst_record=rec(0x00FC, struct.pack("<II", 0xFFFFFFFF, 0xFFFFFFFF) +
+                                   xlstring("klein")))
+    huge = huge.replace(dimensions(1, 1), rec(0x0200, struct.pack("<IIHHH", 0, 65536, 0, 256, 0)))
+    out["huge_dimensions_few_cells.xls"] = huge
+
+    # Positions follow the sheet entries, not the names and not where the data lie; a chart
+    # sheet is not a worksheet.
+    out["positions_not_names.xls"] = workbook(
+        [("C", label(0, 0, "erstes")), ("Diagramm", b""), ("A", label(0, 0, "zweites")),
+         ("B", label(0, 0, "drittes"))],
+        kinds=[0, 2, 0, 0], sheet_order=[3, 1, 0, 2])
+
+    # Damage inside an intact container.
+    out["sst_index_beyond_table.xls"] = workbook(
+        [("Eins", b""), ("Zwei", labelsst(1, 0, 0) + labelsst(6, 1, 5))], strings=["einzig"])
+    out["formula_without_string.xls"] = workbook([("Formeln",
+        formula_special(1, 0, 0) + number(2, 0, 1.0))])
+    # A sheet entry pointing back into the workbook globals.
+    out["sheet_entry_into_globals.xls"] = workbook([("Eins", number(0, 0, 1.0))],
+                                                   force_offsets=[0])
+    out["encrypted.xls"] = workbook([("Eins", number(0, 0, 1.0))],
+                                    globals_extra=rec(0x002F, b"\x01\x00" + b"\0" * 52))
+    out["excel95_format.xls"] = (workbook([("Eins", b"")], version=0x0500), "Book")
+    return out
+
+
+def xlwt_fixtures():
+    out = {}
+
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Personen")
+    ws.write(0, 0, "Name")
+    ws.write(0, 1, "Kürzel")
+    ws.write(1, 0, "   ")
+    ws.write(2, 0, "Meier")
+    ws.write(2, 1, "MK")
+    ws.write(3, 0, 42)
+    ws.write(3, 1, 0.1)
+    ws.write(5, 0, "unter der Lücke")
+    out["blanks_gap_number_in_text.xls"] = wb
+
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Werkstoffe")
+    ws.write(0, 0, "Werkstoff")
+    ws.write(0, 1, "Dichte")
+    ws.write(1, 0, "Stahl")
+    ws.write(1, 1, 7.85, xlwt.easyxf(num_format_str='0.00 "kg/dm³"'))
+    ws.write(2, 0, "Alu")
+    ws.write(2, 1, 3, xlwt.easyxf(num_format_str='0 "kg/dm³"'))
+    ws.write(3, 0, "Datum")
+    ws.write(3, 1, 45000, xlwt.easyxf(num_format_str="DD.MM.YYYY"))
+    out["number_with_unit_format.xls"] = wb
+
+    wb = xlwt.Workbook(encoding="utf-8")
+    for title in ["3", "1", "2"]:
+        wb.add_sheet(title).write(0, 0, "Blatt " + title)
+    out["xlwt_positions.xls"] = wb
+    return out
+
+
+def main():
+    os.makedirs(CORPUS, exist_ok=True)
+    os.makedirs(BIFF_CORPUS, exist_ok=True)
+    written = {}
+    for name, made in own_fixtures().items():
+        stream, stream_name = made if isinstance(made, tuple) else (made, "Workbook")
+        written[name] = (ole2(stream, stream_name), stream)
+    for name, wb in xlwt_fixtures().items():
+        path = os.path.join(HERE, name)
+        wb.save(path)
+        with open(path, "rb") as f:
+            written[name] = (f.read(), wb.get_biff_data())
+
+    whole = written["blanks_gap_number_in_text.xls"][0]
+    written["truncated.xls"] = (whole[:len(whole) // 2], None)
+    written["not_ole2.xls"] = ("Das ist keine Arbeitsmappe, nur Text.\n".encode(), None)
+
+    for name, (data, stream) in sorted(written.items()):
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(data)
+        shutil.copyfile(os.path.join(HERE, name), os.path.join(CORPUS, name))
+        if stream is not None:
+            with open(os.path.join(BIFF_CORPUS, name[:-4] + ".biff"), "wb") as f:
+                f.write(stream)
+
+
+if __name__ == "__main__":
+    main()
