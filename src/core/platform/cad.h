@@ -91,9 +91,7 @@ class Document {
   virtual long GetConfigurationCount() = 0;
   virtual std::shared_ptr<Configuration> GetActiveConfiguration() = 0;
   virtual bool ShowConfiguration(const std::string& name) = 0;
-  virtual std::vector<std::string> GetConfigurationNames() {
-    throw AutomationError("GetConfigurationNames", GetTitle(), "nicht unterstützt");
-  }
+  virtual std::vector<std::string> GetConfigurationNames() = 0;
 
   // Getter and setter of a general custom property; a missing name reads as "".
   virtual std::string CustomInfo(const std::string& name) = 0;

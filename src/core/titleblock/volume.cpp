@@ -52,7 +52,13 @@ void FrmBkInfo::barBkVolumen() {
   modell->ShowConfiguration(konfiguration);
   const bool sichtbar = modell->visible();
   if (modell->GetType() == cad::swDocASSEMBLY) modell->ResolveAllLightWeightComponents(true);
-  const auto masse = modell->GetMassProperties();
+  std::vector<double> masse;
+  try {
+    masse = modell->GetMassProperties();
+  } catch (const AutomationError&) {
+    // No mass properties to be had: the fields stay, the user is told below.
+    masse.clear();
+  }
 
   if (masse.size() > 5) {
     // Rounded to the patterns' decimals first, so the fields keep 0.001 cm³ and 0.1 g.

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include "core/notices.h"
+#include "core/titleblock/catalogue.h"
+#include "office.h"
+
+namespace bk {
+namespace {
+
+using test::Büro;
+using test::eigenschaften;
+using test::Meldungen;
+
+const Meldungen kNurKeinDokument{{kInformation, "Kein SolidWorks Dokument geöffnet"}};
+
+// Every catalogue property with a value that names it, so a wrong mapping shows.
+sim::Properties alleFelder(const std::string& präfix, Dokumentnamen namen) {
+  sim::Properties p;
+  for (const auto& feld : feldkatalog()) {
+    p.add(feld.eigenschaft(namen), "Text", präfix + feld.eigenschaft(namen));
+  }
+  return p;
+}
+
+TEST(Start, WithoutDocumentFillsListsAndTellsTwice) {
+  Büro b;
+  b.w.Form_Load();
+  EXPECT_EQ(b.toolkit.shown, (Meldungen{{kInformation, "Es ist keine Zeichnung aktiv"},
+                                        {kInformation, "Kein SolidWorks Dokument geöffnet"}}));
+  // Unsorted, duplicates kept, a cell of blanks is an entry.
+  const std::vector<std::string> personen{"H. Muster", "K. Schneider", "H. Muster"};
+  EXPECT_EQ(b.w.cmbBkModellierer.items, personen);
+  EXPECT_EQ(b.w.cmbBkKonstrukteur.items, personen);
+  EXPECT_EQ(b.w.cmbBkKonstrukteurgepr.items, personen);
+  EXPECT_EQ(b.w.cmbBkOberfläche.items, (std::vector<std::string>{"Ra 3,2", "   ", "verzinkt"}));
+  EXPECT_EQ(b.w.cmbBKWerkstoff.items, (std::vector<std::string>{"S235JR", "C45", "AlMg3"}));
+  EXPECT_EQ(b.w.cmbBKBQS.items,
+            (std::vector<std::string>{"Eigenfertigung", "Zukaufteil", "Normteil"}));
+  EXPECT_EQ(b.w.cmbBkMaßstab3.items, (std::vector<std::string>{"1:1", "2:1"}));
+  // The refresh empties the combo boxes' start texts; text boxes keep theirs.
+  EXPECT_EQ(b.w.cmbBkModellierer.text, "");
+  EXPECT_EQ(b.w.txtBkZeichnungsnummer.text, "XXX XXX XX");
+  EXPECT_EQ(b.w.txtBkAktDok.text, "");
+  EXPECT_EQ(b.workbook.journal,
+            (std::vector<std::string>{
+                "startInstance", "Visible(true)", "bind(/opt/blattkopf/Blattkopf.xls)",
+                "bind(/opt/blattkopf/Blattkopf.xls)", "bind(/opt/blattkopf/Blattkopf.xls)",
+                "bind(/opt/blattkopf/Blattkopf.xls)", "bind(/opt/blattkopf/Blattkopf.xls)",
+                "bind(/opt/blattkopf/Blattkopf.xls)", "bind(/opt/blattkopf/Blattkopf.xls)",
+                "bind(/opt/blattkopf/Blattkopf.xls)", "Close", "Visible(false)"}));
+}
+
+TEST(Start, WithDrawingShowsItsValuesSheetAndReference) {
+  Büro b;
+  b.welle(eigenschaften({{"Benennung", "Welle"}, {"BQS", "ZK"}, {"Datum", "01.12.2026"}}));
+  b.w.Form_Load();
+  EXPECT_TRUE(b.toolkit.shown.empty());
+  EXPECT_EQ(b.w.txtBkAktDok.text, "Zeichnung ( Z )");
+  EXPECT_EQ(b.w.txtBkBenennung.text, "Welle");
+  EXPECT_EQ(b.w.txtBkDatum.text, "01.12.2026");
+  EXPECT_EQ(b.w.txtBkZeichnungsnummer.text, "");  // absent: replaces the default text
+  EXPECT_EQ(b.w.txtBKBlattgröße.text, "A3");
+  EXPECT_EQ(b.w.txtBkMaßstab1.text, "1:2");
+  EXPECT_EQ(b.w.txtBkAktMod.text, test::kWellePrt);
+  EXPECT_EQ(b.w.txtBkAktKonf.text, "lang");
+  EXPECT_EQ(b.w.txtBkBqsKürzel.text, "ZK");
+  EXPECT_EQ(b.w.cmbBKBQS.text, "Zukaufteil");
+}
+
+TEST(ReadCommand, EachKindReadsItsRowsAndNames) {
+  struct Case {
+    const char* name;
+    sim::DocumentData doc;
+    std::string aktDok;
+    std::string präfix;  // whose values the fields show: "" for none
+    bool blattgrößeGelesen;
+    std::string konfigName;
+  };
+  auto teil1 = test::teil(test::kDeckelPrt, {"Standard"});
+  teil1.properties = alleFelder("allg:", Dokumentnamen::Modell);
+  auto teil2 = test::teil(test::kDeckelPrt, {"Standard", "kurz"});
+  teil2.activeConfiguration = "kurz";
+  teil2.properties = alleFelder("allg:", Dokumentnamen::Modell);
+  teil2.configuration("kurz")->properties = alleFelder("kurz:", Dokumentnamen::Modell);
+  teil2.configuration("Standard")->properties = alleFelder("std:", Dokumentnamen::Modell);
+  auto teil2NurAllgemein = test::teil(test::kDeckelPrt, {"Standard", "kurz"});
+  teil2NurAllgemein.properties = alleFelder("allg:", Dokumentnamen::Modell);
+  auto bg = test::baugruppe(test::kGetriebeAsm, {"Standard", "Variante"});
+  bg.activeConfiguration = "Variante";
+  bg.properties = alleFelder("allg:", Dokumentnamen::Modell);
+  bg.configuration("Variante")->properties = alleFelder("var:", Dokumentnamen::Modell);
+  auto zng = test::zeichnung(test::kWelleZng, "", "");
+  zng.properties = alleFelder("zng:", Dokumentnamen::Zeichnung);
+
+  const Case cases[] = {
+      {"part, one configuration", teil1, "Modell ( M )", "allg:", true, "Standard"},
+      {"part, active configuration", teil2, "Modell ( M )", "kurz:", true, "kurz"},
+      {"part, no fall-back", teil2NurAllgemein, "Modell ( M )", "", true, "Standard"},
+      {"assembly, always general", bg, "Baugruppe ( B )", "allg:", false, "vorher"},
+      {"drawing without model view", zng, "Zeichnung ( Z )", "zng:", false, "vorher"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Büro b;
+    b.add(c.doc, true);
+    b.w.txtBKBlattgröße.text = "vorher";
+    b.w.txtBkAktKonf.text = "vorher";
+    b.w.txtBkAktMod.text = "vorher";
+    b.w.KonfigName = "vorher";
+    b.w.cmdBkAuslesen_Click();
+    EXPECT_EQ(b.toolkit.shown, (Meldungen{{kInformation, "Die Daten wurden ausgelesen"}}));
+    EXPECT_EQ(b.w.txtBkAktDok.text, c.aktDok);
+    const auto namen = c.doc.isDrawing() ? Dokumentnamen::Zeichnung : Dokumentnamen::Modell;
+    for (const auto& feld : feldkatalog()) {
+      if (feld.nummer == 1) continue;
+      const std::string erwartet = c.präfix.empty() ? "" : c.präfix + feld.eigenschaft(namen);
+      EXPECT_EQ(feldtext(b.w, feld), erwartet) << feld.eigenschaft(namen);
+    }
+    if (c.blattgrößeGelesen) {
+      EXPECT_EQ(b.w.txtBKBlattgröße.text, c.präfix.empty() ? "" : c.präfix + "Blattgröße");
+    } else if (!c.doc.isDrawing()) {
+      EXPECT_EQ(b.w.txtBKBlattgröße.text, "vorher");
+    }
+    if (c.doc.isDrawing()) {
+      EXPECT_EQ(b.w.txtBkAktKonf.text, "vorher");  // no model view: kept
+      EXPECT_EQ(b.w.txtBkAktMod.text, "vorher");
+    } else {
+      EXPECT_EQ(b.w.txtBkAktMod.text, c.doc.path);
+      EXPECT_EQ(b.w.txtBkAktKonf.text, c.doc.activeConfiguration);
+    }
+    EXPECT_EQ(b.w.KonfigName, c.konfigName);
+  }
+}
+
+TEST(ReadCommand, DesignationUnderTheOtherNameReadsEmpty) {
+  auto zng = test::zeichnung(test::kWelleZng, test::kWellePrt, "Standard");
+  zng.properties = eigenschaften({{"Bezeichnung", "falsch"}});
+  auto prt = test::teil(test::kDeckelPrt, {"Standard"});
+  prt.properties = eigenschaften({{"Benennung", "falsch"}});
+  for (auto* doc : {&zng, &prt}) {
+    Büro b;
+    b.add(test::teil(test::kWellePrt, {"Standard"}));
+    b.add(*doc, true);
+    b.w.txtBkBenennung.text = "vorher";
+    b.w.cmdBkAuslesen_Click();
+    EXPECT_EQ(b.w.txtBkBenennung.text, "");
+  }
+}
+
+TEST(ReadCommand, WithoutDocumentOnlyTells) {
+  Büro b;
+  b.w.cmdBkAuslesen_Click();
+  EXPECT_EQ(b.toolkit.shown, kNurKeinDokument);
+  EXPECT_EQ(b.w.txtBkDatum.text, "Datum");
+}
+
+TEST(ReadCommand, PartWithSeveralConfigurationsFollowsTheGeneralKeyInTheCombo) {
+  Büro b;
+  auto t = test::teil(test::kDeckelPrt, {"Standard", "kurz"});
+  t.properties = eigenschaften({{"BQS", "EF"}});
+  t.configuration("Standard")->properties = eigenschaften({{"BQS", "ZK"}});
+  b.add(t, true);
+  b.w.cmdBkAuslesen_Click();
+  EXPECT_EQ(b.w.txtBkBqsKürzel.text, "ZK");
+  EXPECT_EQ(b.w.cmbBKBQS.text, "Eigenfertigung");
+}
+
+TEST(ReadCommand, SwitchedConfigurationIsReadAnew) {
+  Büro b;
+  auto t = test::teil(test::kDeckelPrt, {"Standard", "kurz"});
+  t.configuration("Standard")->properties = eigenschaften({{"Werkstoff", "C45"}});
+  t.configuration("kurz")->properties = eigenschaften({{"Werkstoff", "AlMg3"}});
+  auto doc = b.add(t, true);
+  b.w.cmdBkAuslesen_Click();
+  EXPECT_EQ(b.w.cmbBKWerkstoff.text, "C45");
+  doc->activeConfiguration = "kurz";
+  b.w.cmdBkAuslesen_Click();
+  EXPECT_EQ(b.w.cmbBKWerkstoff.text, "AlMg3");
+  EXPECT_EQ(b.w.txtBkAktKonf.text, "kurz");
+}
+
+TEST(Lookups, LongTextAndSheetSize) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> a8;
+    std::vector<sheet::CellValue> b8;
+    std::string bqs;  // the drawing's key; "-" for none
+    std::string erwartetLangtext;
+    std::vector<std::string> a11;
+    std::vector<sheet::CellValue> b11;
+    std::string erwartetGröße;
+  };
+  const Case cases[] = {
+      {"last match wins",
+       {"Eins", "Zwei"},
+       {"EF", "EF"},
+       "EF",
+       "Zwei",
+       {"8", "8"},
+       {"A3 erst", "A3 zuletzt"},
+       "A3 zuletzt"},
+      {"no match keeps the text", {"Eins"}, {"EF"}, "XX", "vorher", {"6"}, {"A4"}, "vorher"},
+      {"empty A2 ends at once",
+       {"", "Zwei"},
+       {"EF", "EF"},
+       "EF",
+       "vorher",
+       {"", "8"},
+       {"", "A3"},
+       "vorher"},
+      {"no key matches an empty B",
+       {"Eins", "Ohne", "Auch ohne"},
+       {"EF", {}, {}},
+       "-",
+       "Auch ohne",
+       {"8 "},
+       {"A3"},
+       "vorher"},
+      {"exact and case-sensitive", {"Eins"}, {"ef"}, "EF", "vorher", {"08"}, {"A3"}, "vorher"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Büro b;
+    b.workbook.cells.erase(8);
+    b.workbook.cells.erase(11);
+    b.workbook.list(8, c.a8, c.b8);
+    b.workbook.list(11, c.a11, c.b11);
+    b.welle(c.bqs == "-" ? sim::Properties{} : eigenschaften({{"BQS", c.bqs}}));
+    b.w.cmbBKBQS.text = "vorher";
+    b.w.txtBKBlattgröße.text = "vorher";
+    b.w.barBkAuslesenZng();
+    EXPECT_EQ(b.w.cmbBKBQS.text, c.erwartetLangtext);
+    EXPECT_EQ(b.w.txtBKBlattgröße.text, c.erwartetGröße);
+  }
+}
+
+TEST(Lookups, ShortKeyFromTheChosenLongText) {
+  struct Case {
+    std::string langtext;
+    std::string erwartet;
+  };
+  const Case cases[] = {{"Zukaufteil", "ZK"}, {"Neu getippt", "vorher"}, {"zukaufteil", "vorher"}};
+  for (const auto& c : cases) {
+    Büro b;
+    b.workbook.list(8, {"Eigenfertigung", "Zukaufteil", "Zukaufteil"}, {"EF", "Z1", "ZK"});
+    b.w.cmbBKBQS.text = c.langtext;
+    b.w.txtBkBqsKürzel.text = "vorher";
+    b.w.barBqsKürAkt();
+    EXPECT_EQ(b.w.txtBkBqsKürzel.text, c.erwartet) << c.langtext;
+  }
+}
+
+TEST(Refresh, PartOrAssemblyKeepsTheScaleAndReadsAgain) {
+  Büro b;
+  auto t = test::teil(test::kDeckelPrt, {"Standard"});
+  t.properties = eigenschaften({{"Bezeichnung", "Deckel"}});
+  b.add(t, true);
+  b.w.txtBkMaßstab1.text = "1:5";
+  b.w.txtBkBenennung.text = "getippt";
+  b.w.cmdBkTabAktual_Click();
+  EXPECT_EQ(b.w.txtBkMaßstab1.text, "1:5");
+  EXPECT_EQ(b.w.txtBkBenennung.text, "Deckel");
+  EXPECT_EQ(b.toolkit.shown,
+            (Meldungen{{kInformation, "Die Daten in den Auswahlfeldern wurden aktualisiert"}}));
+}
+
+TEST(Refresh, ButtonTellsAlsoWithoutDocument) {
+  Büro b;
+  b.w.cmdBkTabAktual_Click();
+  ASSERT_EQ(b.toolkit.shown.size(), 3u);
+  EXPECT_EQ(b.toolkit.shown.back().second, "Die Daten in den Auswahlfeldern wurden aktualisiert");
+}
+
+TEST(Refresh, MissingWorkbookKeepsListsAndStillReadsTheDocument) {
+  Büro b;
+  b.welle(eigenschaften({{"Benennung", "Welle"}, {"BQS", "EF"}}));
+  b.w.cmbBKWerkstoff.items = {"alt"};
+  b.w.cmbBKBQS.text = "vorher";
+  b.workbook.missing = true;
+  b.w.Form_Load();
+  ASSERT_EQ(b.toolkit.shown.size(), 1u);
+  EXPECT_EQ(b.toolkit.shown[0].first, kFehlertitel);
+  EXPECT_NE(b.toolkit.shown[0].second.find("Blattkopf.xls"), std::string::npos);
+  EXPECT_EQ(b.w.cmbBKWerkstoff.items, (std::vector<std::string>{"alt"}));
+  EXPECT_EQ(b.w.txtBkBenennung.text, "Welle");
+  EXPECT_EQ(b.w.txtBkMaßstab1.text, "1:2");
+  EXPECT_EQ(b.w.cmbBKBQS.text, "vorher");
+  EXPECT_EQ(b.w.txtBkAktKonf.text, "lang");
+}
+
+TEST(Refresh, ListThatNeverEndsIsRefusedNotReadForever) {
+  Büro b;
+  for (int row = 2; row <= 32767; ++row) {
+    b.workbook.cells[8]["A" + std::to_string(row)] = sheet::CellValue{"x"};
+  }
+  try {
+    b.w.barBkTabAktual();
+    FAIL() << "no failure";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.target(), "Arbeitsblatt 8");
+  }
+  // The batch still closed its workbook and hid the instance.
+  EXPECT_EQ(b.workbook.journal.back(), "Visible(false)");
+  EXPECT_EQ(b.workbook.journal[b.workbook.journal.size() - 2], "Close");
+}
+
+TEST(TableEditing, OpensTheWorkbookInAVisibleInstance) {
+  Büro b;
+  b.w.cmdBKTabbearb_Click();
+  EXPECT_EQ(b.workbook.journal,
+            (std::vector<std::string>{"startInstance", "Visible(true)",
+                                      "Workbooks.Open(/opt/blattkopf/Blattkopf.xls)"}));
+}
+
+}  // namespace
+}  // namespace bk

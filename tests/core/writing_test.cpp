@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/notices.h"
+#include "core/titleblock/catalogue.h"
+#include "office.h"
+
+namespace bk {
+namespace {
+
+using test::Büro;
+using test::eigenschaften;
+using test::Meldungen;
+
+const char* const kRebuildHinweis =
+    "Werte werden erst nach dem nächsten Rebuild im Blattkopf eingetragen";
+
+std::vector<std::string> schreibliste(Dokumentnamen namen) {
+  std::vector<std::string> out;
+  for (const auto& feld : feldkatalog()) out.emplace_back(feld.eigenschaft(namen));
+  return out;
+}
+
+// Every field gets a text that names it, so a field written under the wrong name shows.
+void felderFüllen(FrmBkInfo& w) {
+  for (const auto& feld : feldkatalog()) {
+    feldtext(w, feld) = std::string("Wert ") + feld.eigenschaftModell;
+  }
+}
+
+std::string wertZu(const Titelblockfeld& feld) {
+  return std::string("Wert ") + feld.eigenschaftModell;
+}
+
+std::vector<std::string> mitglieder(const sim::Session& s) {
+  std::vector<std::string> out;
+  for (const auto& c : s.journal()) out.push_back(c.member);
+  return out;
+}
+
+TEST(Writers, ReCreatingLeavesExactlyTheWriteListInOrder) {
+  struct Case {
+    const char* name;
+    sim::DocumentData doc;
+    bool zeichnungsschreiber;
+  };
+  auto zng = test::zeichnung(test::kWelleZng, "", "");
+  zng.properties = eigenschaften({{"Bezeichnung", "alt"}, {"Fremd", "bleibt"}, {"Datum", "alt"}});
+  auto prt = test::teil(test::kDeckelPrt, {"Standard"});
+  prt.properties = eigenschaften({{"Benennung", "alt"}, {"Fremd", "bleibt"}});
+  const Case cases[] = {{"drawing", zng, true}, {"part model", prt, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Büro b;
+    auto doc = b.add(c.doc, true);
+    felderFüllen(b.w);
+    b.session.clearJournal();
+    c.zeichnungsschreiber ? b.w.barBkEintragenZng() : b.w.barBkEintragenMod_BG();
+
+    const auto namen = c.zeichnungsschreiber ? Dokumentnamen::Zeichnung : Dokumentnamen::Modell;
+    auto erwartet = schreibliste(namen);
+    erwartet.insert(erwartet.begin(), "Fremd");  // not ours: untouched, stays first
+    EXPECT_EQ(doc->properties.names(), erwartet);
+    for (const auto& feld : feldkatalog()) {
+      const auto* p = doc->properties.find(feld.eigenschaft(namen));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->value, wertZu(feld));
+      EXPECT_EQ(p->type, "Text");
+    }
+    // 22 deletions, every one before the first addition, then 21 additions and the rebuild.
+    const auto m = mitglieder(b.session);
+    const auto erstesAdd = std::find(m.begin(), m.end(), "AddCustomInfo");
+    EXPECT_EQ(std::count(m.begin(), erstesAdd, "DeleteCustomInfo"), 22);
+    EXPECT_EQ(std::count(erstesAdd, m.end(), "DeleteCustomInfo"), 0);
+    EXPECT_EQ(std::count(m.begin(), m.end(), "AddCustomInfo"), 21);
+    EXPECT_EQ(doc->rebuilds, 1);
+    EXPECT_TRUE(b.toolkit.shown.empty());
+  }
+}
+
+TEST(Writers, AssigningSetsOnlyAndKeepsOrder) {
+  Büro b;
+  auto prt = test::teil(test::kDeckelPrt, {"Standard"});
+  prt.properties = eigenschaften({{"Werkstoff", "alt"}, {"Benennung", "bleibt"}});
+  auto doc = b.add(prt, true);
+  b.w.txtBkBenennung.text = "";
+  b.w.cmbBKWerkstoff.text = "C45";
+  b.w.chkGenProp.checked = false;
+  b.session.clearJournal();
+  b.w.barBkEintragenMod_BG();
+  const auto m = mitglieder(b.session);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "DeleteCustomInfo"), 0);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "AddCustomInfo"), 0);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "CustomInfo"), 21);
+  EXPECT_EQ(doc->properties.names().front(), "Werkstoff");  // assigned in place
+  EXPECT_EQ(doc->properties.value("Werkstoff"), "C45");
+  EXPECT_EQ(doc->properties.value("Benennung"), "bleibt");
+  EXPECT_EQ(doc->properties.value("Bezeichnung"), "");
+  EXPECT_NE(doc->properties.find("Bezeichnung"), nullptr);  // an empty value is written too
+  // Default texts pass unchanged.
+  EXPECT_EQ(doc->properties.value("Zeichnungsnummer"), "XXX XXX XX");
+  EXPECT_EQ(doc->properties.value("Gruppe"), "XXXXXXXXXXX");
+  EXPECT_EQ(doc->properties.value("Datum"), "Datum");
+}
+
+TEST(Writers, RebuildNoticeOncePerCallAfterEverything) {
+  Büro b;
+  auto doc = b.add(test::teil(test::kDeckelPrt, {"Standard"}), true);
+  b.w.chkRebuild.checked = false;
+  b.w.barBkEintragenMod_BG();
+  EXPECT_EQ(doc->rebuilds, 0);
+  EXPECT_EQ(b.toolkit.shown, (Meldungen{{kInformation, kRebuildHinweis}}));
+  EXPECT_EQ(doc->properties.names().size(), 21u);
+}
+
+TEST(Writers, ConfigurationSpecific) {
+  for (bool erzeugen : {true, false}) {
+    SCOPED_TRACE(erzeugen ? "re-creating" : "assigning");
+    Büro b;
+    auto prt = test::teil(test::kDeckelPrt, {"A", "B"});
+    prt.properties = eigenschaften({{"Benennung", "g"}, {"Werkstoff", "g"}, {"Fremd", "g"}});
+    prt.configuration("A")->properties = eigenschaften({{"Werkstoff", "a"}});
+    prt.configuration("B")->properties = eigenschaften({{"Werkstoff", "b"}, {"Fremd", "b"}});
+    auto doc = b.add(prt, true);
+    felderFüllen(b.w);
+    b.w.txtBkAktKonf.text = "B";
+    b.w.chkGenProp.checked = erzeugen;
+    EXPECT_TRUE(b.w.barBkKonfigSpezEintragen());
+    EXPECT_EQ(b.w.KonfigName, "B");
+    EXPECT_EQ(doc->configuration("A")->properties, eigenschaften({{"Werkstoff", "a"}}));
+    const auto& konfB = doc->configuration("B")->properties;
+    for (const auto& feld : feldkatalog()) {
+      EXPECT_EQ(konfB.value(feld.eigenschaftModell), wertZu(feld));
+    }
+    EXPECT_EQ(konfB.find("Benennung"), nullptr);
+    if (erzeugen) {
+      EXPECT_EQ(doc->properties.names(), (std::vector<std::string>{"Fremd"}));
+    } else {
+      EXPECT_EQ(doc->properties,
+                eigenschaften({{"Benennung", "g"}, {"Werkstoff", "g"}, {"Fremd", "g"}}));
+    }
+  }
+}
+
+TEST(Writers, MissingOrEmptyConfigurationWritesNothingAndSaysWhich) {
+  for (const char* konfiguration : {"C", ""}) {
+    Büro b;
+    auto doc = b.add(test::teil(test::kDeckelPrt, {"A", "B"}), true);
+    const auto vorher = *doc;
+    b.w.txtBkAktKonf.text = konfiguration;
+    b.session.clearJournal();
+    EXPECT_FALSE(b.w.barBkKonfigSpezEintragen());
+    EXPECT_EQ(*doc, vorher);
+    ASSERT_EQ(b.toolkit.shown.size(), 1u);
+    EXPECT_NE(b.toolkit.shown[0].second.find("Deckel.SLDPRT"), std::string::npos);
+    if (*konfiguration) {
+      EXPECT_NE(b.toolkit.shown[0].second.find("»C«"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bk
