@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang) and runs the workbook reader's fuzz targets for a bounded time
-# on the seed corpus. BK_FUZZ_SECONDS sets the time per target (default 30).
+# on the seed corpus. BK_FUZZ_SECONDS sets the time per target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${BK_FUZZ_SECONDS:-20}"

@@ -1,0 +1,161 @@
+// The call journal and injected faults.
+
+#include <gtest/gtest.h>
+
+#include "sim/workshop.h"
+
+namespace bk::sim {
+namespace {
+
+using test::Workshop;
+
+TEST(Journal, RecordsEveryCallInOrderWithTargetAndArguments) {
+  Workshop w;
+  auto app = w.connector.attach();
+  app->visible(true);
+  auto drawing = app->ActiveDoc();
+  drawing->GetTitle();
+  drawing->DeleteCustomInfo("Benennung");
+  drawing->AddCustomInfo("Benennung", "Text", "Welle");
+  drawing->CustomInfo("Datum", "22.12.2026");
+  auto view = drawing->GetFirstView()->GetNextView();
+  long errors = 0;
+  app->ActivateDoc2(view->GetReferencedModelName(), true, errors);
+  w.object(w.wellePrt)->AddCustomInfo3("lang", "Bezeichnung", cad::swCustomInfoText, "Welle");
+  w.object(w.wellePrt)->SetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity, 7850.5);
+  drawing->GetLayerManager()->GetLayer("Paßmaß 3");
+
+  EXPECT_EQ(w.session.journalText(),
+            (std::vector<std::string>{
+                "SldWorks: attach()",
+                "SldWorks: visible = true",
+                "SldWorks: ActiveDoc()",
+                "Welle.SLDDRW: GetTitle()",
+                "Welle.SLDDRW: DeleteCustomInfo(Benennung)",
+                "Welle.SLDDRW: AddCustomInfo(Benennung, Text, Welle)",
+                "Welle.SLDDRW: CustomInfo(Datum) = 22.12.2026",
+                "Welle.SLDDRW: GetFirstView()",
+                "Welle.SLDDRW/Blatt1: GetNextView()",
+                "Welle.SLDDRW/Ansicht1: GetReferencedModelName()",
+                R"(SldWorks: ActivateDoc2(C:\Konstruktion\Welle.SLDPRT, true))",
+                "Welle.SLDPRT: AddCustomInfo3(lang, Bezeichnung, 30, Welle)",
+                "Welle.SLDPRT: SetUserPreferenceDoubleValue(7, 7850.5)",
+                "Welle.SLDDRW: GetLayerManager()",
+                "Welle.SLDDRW: GetLayer(Paßmaß 3)",
+            }));
+
+  const Call& put = w.session.journal()[6];
+  EXPECT_EQ(put.member, "CustomInfo");
+  EXPECT_EQ(put.args, (std::vector<std::string>{"Datum"}));
+  EXPECT_EQ(put.assigned, "22.12.2026");
+
+  EXPECT_EQ(w.session.journalText({"AddCustomInfo", "DeleteCustomInfo"}),
+            (std::vector<std::string>{"Welle.SLDDRW: DeleteCustomInfo(Benennung)",
+                                      "Welle.SLDDRW: AddCustomInfo(Benennung, Text, Welle)"}));
+  w.session.clearJournal();
+  EXPECT_TRUE(w.session.journal().empty());
+}
+
+// Calls a step list on the workshop; returns the index of the step that threw, -1 for none.
+struct Outcome {
+  int failedStep = -1;
+  std::string member, target, reason;
+};
+
+Outcome run(Workshop& w, const std::vector<std::function<void(Workshop&)>>& steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    try {
+      steps[i](w);
+    } catch (const AutomationError& e) {
+      return {static_cast<int>(i), e.member(), e.target(), e.reason()};
+    }
+  }
+  return {};
+}
+
+TEST(Faults, TheChosenCallThrowsWithMemberTargetAndReason) {
+  const std::vector<std::function<void(Workshop&)>> steps = {
+      [](Workshop& w) { w.object(w.deckel)->CustomInfo("Bezeichnung", "Deckel"); },
+      [](Workshop& w) { w.object(w.welleDrw)->CustomInfo("Benennung"); },
+      [](Workshop& w) { w.object(w.welleDrw)->CustomInfo("Benennung", "Welle"); },
+      [](Workshop& w) { w.object(w.welleDrw)->CustomInfo("Datum", "22.12.2026"); },
+      [](Workshop& w) { w.object(w.welleDrw)->EditRebuild(); },
+  };
+  struct Case {
+    const char* what;
+    Fault fault;
+    int failedStep;
+    std::string target;
+  };
+  const auto isPut = [](const Call& c) { return c.assigned.has_value(); };
+  const Case cases[] = {
+      {"first call of the member", {"CustomInfo"}, 0, "Deckel.SLDPRT"},
+      {"on one target", {"CustomInfo", "Welle.SLDDRW"}, 1, "Welle.SLDDRW"},
+      {"second occurrence", {"CustomInfo", "Welle.SLDDRW", 2}, 2, "Welle.SLDDRW"},
+      {"puts only", {"CustomInfo", "Welle.SLDDRW", 2, "", isPut}, 3, "Welle.SLDDRW"},
+      {"another member", {"EditRebuild"}, 4, "Welle.SLDDRW"},
+      {"no such call", {"EditRebuild", "Deckel.SLDPRT"}, -1, ""},
+      {"occurrence beyond", {"CustomInfo", "", 5}, -1, ""},
+  };
+  for (const auto& c : cases) {
+    Workshop w;
+    w.session.inject(c.fault);
+    const Outcome o = run(w, steps);
+    EXPECT_EQ(o.failedStep, c.failedStep) << c.what;
+    if (c.failedStep < 0) continue;
+    EXPECT_EQ(o.member, c.fault.member) << c.what;
+    EXPECT_EQ(o.target, c.target) << c.what;
+    EXPECT_FALSE(o.reason.empty()) << c.what;
+    EXPECT_TRUE(w.session.journal().back().failed) << c.what;
+    EXPECT_EQ(w.session.journal().size(), static_cast<std::size_t>(c.failedStep + 1)) << c.what;
+  }
+}
+
+TEST(Faults, AFailedCallHasNoEffectAndAOnceFaultFiresOnce) {
+  Workshop w;
+  w.welleDrw->properties.set("Benennung", "Welle");
+  w.session.inject({"DeleteCustomInfo", "", 1, "Zugriff verweigert"});
+  auto drawing = w.object(w.welleDrw);
+  try {
+    drawing->DeleteCustomInfo("Benennung");
+    FAIL() << "no error";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.reason(), "Zugriff verweigert");
+    EXPECT_STREQ(e.what(),
+                 "»DeleteCustomInfo« auf »Welle.SLDDRW« ist fehlgeschlagen: Zugriff verweigert");
+  }
+  EXPECT_EQ(w.welleDrw->properties.value("Benennung"), "Welle");
+  EXPECT_TRUE(drawing->DeleteCustomInfo("Benennung"));
+}
+
+TEST(Faults, EveryOccurrenceUntilCleared) {
+  Workshop w;
+  w.session.inject({"GetType", "", 0});
+  auto doc = w.object(w.deckel);
+  EXPECT_THROW(doc->GetType(), AutomationError);
+  EXPECT_THROW(doc->GetType(), AutomationError);
+  w.session.clearFaults();
+  EXPECT_EQ(doc->GetType(), cad::swDocPART);
+}
+
+TEST(Faults, AttachFailsWhileSolidWorksIsUnreachable) {
+  Workshop w;
+  w.session.setReachable(false);
+  try {
+    w.connector.attach();
+    FAIL() << "no error";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.member(), "attach");
+    EXPECT_EQ(e.reason(), "SolidWorks ist nicht erreichbar");
+  }
+  w.session.setReachable(true);
+  EXPECT_NE(w.connector.attach(), nullptr);
+
+  // The same once, as an injected fault.
+  w.session.inject({"attach"});
+  EXPECT_THROW(w.connector.attach(), AutomationError);
+  EXPECT_NE(w.connector.attach(), nullptr);
+}
+
+}  // namespace
+}  // namespace bk::sim
