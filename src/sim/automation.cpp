@@ -350,7 +350,8 @@ class DocumentObject : public cad::Document, Handle {
 
   std::shared_ptr<cad::LayerManager> GetLayerManager() override {
     call("GetLayerManager", title());
-    requireDrawing("GetLayerManager", title());
+    // Models have no drawing layers: no manager, as the fit rows' writer may ask any document.
+    if (!doc_->isDrawing()) return nullptr;
     return std::make_shared<LayerManagerObject>(session_, doc_);
   }
   std::shared_ptr<cad::View> GetFirstView() override {

@@ -96,8 +96,8 @@ TEST_F(Drawing, LayersByNameAndTheirVisibility) {
 TEST_F(Drawing, DrawingMembersFailOnAModel) {
   auto model = w.object(w.wellePrt);
   EXPECT_THROW(model->GetFirstView(), AutomationError);
-  EXPECT_THROW(model->GetLayerManager(), AutomationError);
   EXPECT_THROW(model->GetCurrentSheet(), AutomationError);
+  EXPECT_EQ(model->GetLayerManager(), nullptr);  // models have no drawing layers
 }
 
 }  // namespace
