@@ -59,7 +59,60 @@ std::string& FrmBkÄnderungen::text(Änderungsspalte spalte, int i) {
 }
 
 void FrmBkÄnderungen::Form_Load() {
-  (void)p;
+  Änderungen_aktualisieren();
+}
+
+namespace {
+constexpr Änderungsspalte kSpalten[] = {Änderungsspalte::Änderung, Änderungsspalte::Datum,
+                                        Änderungsspalte::Name};
+}  // namespace
+
+void FrmBkÄnderungen::Änderungen_aktualisieren() {
+  mappe::Stapel stapel(p, false);
+  for (auto& box : cmbBkÄnderungsName) box.Clear();
+  addItemÄnderungsName();
+  Änderungen_auslesen();
+  stapel.schließen();
+}
+
+void FrmBkÄnderungen::addItemÄnderungsName() {
+  auto& b = cmbBkÄnderungsName;
+  mappe::listeFüllen(p, mappe::kÄnderungsnamen,
+                     {&b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7]});
+}
+
+void FrmBkÄnderungen::Änderungen_auslesen() {
+  auto doc = aktivesDokument(p);
+  if (!doc) {
+    keinSWXDok(p.toolkit);
+    return;
+  }
+  // All texts first, then all dates, then all names.
+  for (auto spalte : kSpalten) {
+    for (int i = 1; i <= kÄnderungszeilen; ++i) {
+      text(spalte, i) = doc->CustomInfo(änderungsEigenschaft(spalte, i));
+    }
+  }
+}
+
+void FrmBkÄnderungen::Änderungen_eintragen() {
+  auto doc = aktivesDokument(p);
+  if (!doc) {
+    keinSWXDok(p.toolkit);
+    return;
+  }
+  std::vector<eigenschaften::Eintrag> einträge;
+  for (auto spalte : kSpalten) {
+    for (int i = 1; i <= kÄnderungszeilen; ++i) {
+      einträge.push_back({änderungsEigenschaft(spalte, i), text(spalte, i)});
+    }
+  }
+  eigenschaften::schreiben(*doc, einträge, chkGenPropÄnd.checked);
+  doc->EditRebuild();
+}
+
+void FrmBkÄnderungen::cmdBkÄndEintrag_Click() {
+  Änderungen_eintragen();
 }
 
 }  // namespace bk

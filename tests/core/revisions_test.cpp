@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "core/notices.h"
+#include "core/revisions/frm_bk_aenderungen.h"
+#include "office.h"
+
+namespace bk {
+namespace {
+
+using test::Büro;
+using test::Meldungen;
+
+const Änderungsspalte kSpalten[] = {Änderungsspalte::Änderung, Änderungsspalte::Datum,
+                                    Änderungsspalte::Name};
+
+// "Änderung1" … "Änderung8", then the dates, then the names.
+std::vector<std::string> reihenfolge() {
+  std::vector<std::string> out;
+  for (auto s : kSpalten) {
+    for (int i = 1; i <= 8; ++i) out.push_back(änderungsEigenschaft(s, i));
+  }
+  return out;
+}
+
+struct Änderungsbüro : Büro {
+  FrmBkÄnderungen f{platform};
+  Änderungsbüro() { workbook.list(10, {"H. Muster", "K. Schneider"}); }
+};
+
+TEST(RevisionRows, NamesAndStartTexts) {
+  const auto namen = reihenfolge();
+  EXPECT_EQ(namen.front(), "Änderung1");
+  EXPECT_EQ(namen[8], "Datum1");
+  EXPECT_EQ(namen.back(), "ÄnderungsName8");
+  EXPECT_EQ(änderungsControlName(Änderungsspalte::Name, 3), "cmbBkÄnderungsName3");
+  Änderungsbüro b;
+  EXPECT_EQ(b.f.txtBkÄnderung[0].text, "");
+  EXPECT_EQ(b.f.txtBkÄnderung[1].text, " ");
+  EXPECT_EQ(b.f.txtBkDatum[0].text, " ");
+  EXPECT_EQ(b.f.cmbBkÄnderungsName[7].text, " ");
+}
+
+TEST(RevisionRows, FirstOpeningWithoutDocument) {
+  Änderungsbüro b;
+  b.f.Form_Load();
+  EXPECT_EQ(b.toolkit.shown, (Meldungen{{kInformation, "Kein SolidWorks Dokument geöffnet"}}));
+  EXPECT_EQ(b.f.cmbBkÄnderungsName[4].items,
+            (std::vector<std::string>{"H. Muster", "K. Schneider"}));
+  EXPECT_EQ(b.f.cmbBkÄnderungsName[4].text, "");  // emptied with its list
+  EXPECT_EQ(b.f.txtBkDatum[4].text, " ");
+  EXPECT_EQ(b.f.txtBkÄnderung[0].text, "");
+  // Its own hidden batch, closed also without a document.
+  EXPECT_EQ(b.workbook.journal,
+            (std::vector<std::string>{
+                "startInstance", "Visible(false)", "bind(/opt/blattkopf/Blattkopf.xls)",
+                "bind(/opt/blattkopf/Blattkopf.xls)", "Close", "Visible(false)"}));
+}
+
+TEST(RevisionRows, PartWithConfigurationsIsReadAndWrittenAsGeneral) {
+  Änderungsbüro b;
+  auto t = test::teil(test::kDeckelPrt, {"Standard", "kurz"});
+  for (const auto& name : reihenfolge()) t.properties.add(name, "Text", "allg " + name);
+  t.configuration("Standard")->properties.add("Änderung1", "Text", "konfiguriert");
+  auto doc = b.add(t, true);
+  b.session.clearJournal();
+  b.f.Form_Load();
+  for (auto s : kSpalten) {
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(b.f.text(s, i), "allg " + änderungsEigenschaft(s, i));
+  }
+  std::vector<std::string> gelesen;
+  for (const auto& c : b.session.journal()) {
+    if (c.member == "CustomInfo") gelesen.push_back(c.args.at(0));
+  }
+  EXPECT_EQ(gelesen, reihenfolge());
+
+  b.f.txtBkÄnderung[0].text = "neu";
+  b.f.Änderungen_eintragen();
+  EXPECT_EQ(doc->properties.value("Änderung1"), "neu");
+  EXPECT_EQ(doc->configuration("Standard")->properties.value("Änderung1"), "konfiguriert");
+  EXPECT_EQ(doc->rebuilds, 1);
+  EXPECT_TRUE(b.toolkit.shown.empty());
+}
+
+TEST(RevisionRows, WritingEmptyRowsReCreatesAll24) {
+  Änderungsbüro b;
+  auto t = test::teil(test::kDeckelPrt, {"Standard"});
+  t.properties.add("Datum3", "Text", "alt");
+  t.properties.add("Fremd", "Text", "bleibt");
+  auto doc = b.add(t, true);
+  b.f.Änderungen_eintragen();
+  auto erwartet = reihenfolge();
+  erwartet.insert(erwartet.begin(), "Fremd");
+  EXPECT_EQ(doc->properties.names(), erwartet);
+  for (const auto& p : doc->properties.items) {
+    if (p.name == "Fremd") continue;
+    EXPECT_EQ(p.value, p.name == "Änderung1" ? "" : " ") << p.name;
+  }
+}
+
+TEST(RevisionRows, AssigningModeOnlySets) {
+  Änderungsbüro b;
+  auto doc = b.add(test::teil(test::kDeckelPrt, {"Standard"}), true);
+  b.f.chkGenPropÄnd.checked = false;
+  b.session.clearJournal();
+  b.f.Änderungen_eintragen();
+  std::vector<std::string> gesetzt;
+  for (const auto& c : b.session.journal()) {
+    EXPECT_NE(c.member, "DeleteCustomInfo");
+    EXPECT_NE(c.member, "AddCustomInfo");
+    if (c.member == "CustomInfo" && c.assigned) gesetzt.push_back(c.args.at(0));
+  }
+  EXPECT_EQ(gesetzt, reihenfolge());
+  EXPECT_EQ(doc->rebuilds, 1);  // always rebuilt, whatever the main window's option
+}
+
+TEST(RevisionRows, WritingWithoutDocumentTells) {
+  Änderungsbüro b;
+  b.f.Änderungen_eintragen();
+  EXPECT_EQ(b.toolkit.shown, (Meldungen{{kInformation, "Kein SolidWorks Dokument geöffnet"}}));
+}
+
+}  // namespace
+}  // namespace bk
