@@ -4,8 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
-  qt6-base-dev libgl-dev libgsf-1-dev nlohmann-json3-dev libgtest-dev googletest
-  xvfb xauth x11-utils imagemagick fonts-dejavu-core locales
+  qt6-base-dev libgl-dev libgsf-1-dev nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev
+  xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core fonts-dejavu-extra locales
   python3 python3-xlwt python3-xlrd
 )
 

@@ -37,11 +37,11 @@ std::string änderungsEigenschaft(Änderungsspalte spalte, int i) {
 
 FrmBkÄnderungen::FrmBkÄnderungen(Platform& platform) : p(platform) {
   // Every box but the first revision text starts with a single blank.
-  for (int i = 1; i <= kÄnderungszeilen; ++i) {
-    const auto index = static_cast<std::size_t>(i - 1);
-    if (i > 1) txtBkÄnderung[index].text = " ";
-    txtBkDatum[index].text = " ";
-    cmbBkÄnderungsName[index].text = " ";
+  const std::string blank(1, ' ');
+  for (std::size_t i = 0; i < kÄnderungszeilen; ++i) {
+    if (i > 0) txtBkÄnderung[i].text = blank;
+    txtBkDatum[i].text = blank;
+    cmbBkÄnderungsName[i].text = blank;
   }
 }
 

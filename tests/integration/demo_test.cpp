@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/fakes.h"
+#include "core/fits/frm_bk_passung.h"
+#include "core/notices.h"
+#include "core/titleblock/frm_bk_info.h"
+#include "sim/automation.h"
+#include "sim/session_file.h"
+#include "xls/spreadsheet.h"
+
+namespace bk {
+namespace {
+
+struct Demo {
+  sim::Session session;
+  sim::Connector connector{session};
+  xls::Spreadsheet workbooks;
+  test::RecordingToolkit toolkit;
+  test::FixedSystem system;
+  Platform platform{connector, workbooks, toolkit, system};
+
+  Demo() {
+    sim::loadSession(session, BK_DEMO_SESSION_FILE);
+    system.directory = std::filesystem::path(BK_WORKBOOK_FILE).parent_path().string();
+  }
+};
+
+TEST(Demo, StartShowsTheShaftDrawingAndParsesTheWorkbookOnce) {
+  Demo d;
+  FrmBkInfo w{d.platform};
+  w.Form_Load();
+  EXPECT_EQ(d.workbooks.parseCount(), 1);
+  EXPECT_TRUE(d.toolkit.shown.empty());
+  EXPECT_EQ(w.txtBkAktDok.text, "Zeichnung ( Z )");
+  EXPECT_EQ(w.txtBkBenennung.text, "Welle");
+  EXPECT_EQ(w.txtBKBlattgröße.text, "A3");
+  EXPECT_EQ(w.txtBkMaßstab1.text, "1:2");
+  EXPECT_EQ(w.cmbBKBQS.text, "Eigenfertigung");
+  EXPECT_EQ(w.txtBkAktMod.text, R"(C:\Konstruktion\Welle.SLDPRT)");
+  EXPECT_FALSE(w.cmbBKWerkstoff.items.empty());
+  EXPECT_EQ(w.cmbBkMaßstab2.items.front(), "1:1");
+
+  // Readers outside a batch get the cached copy while the file is unchanged.
+  w.cmdBkAuslesen_Click();
+  EXPECT_EQ(d.workbooks.parseCount(), 1);
+}
+
+TEST(Demo, DrawingAndModelWriteGoesThrough) {
+  Demo d;
+  FrmBkInfo w{d.platform};
+  w.Form_Load();
+  w.cmdBkEintragenBeenden_Click();
+  EXPECT_EQ(d.toolkit.shown, (test::Meldungen{{kInformation, "Die Daten wurden eingetragen"}}));
+  auto prt = d.session.findByPath(R"(C:\Konstruktion\Welle.SLDPRT)");
+  const auto* konf = prt->configuration(w.txtBkAktKonf.text);
+  ASSERT_NE(konf, nullptr);
+  EXPECT_EQ(konf->properties.value("Bezeichnung"), "Welle");
+  EXPECT_EQ(prt->density, 7850);  // C45 from worksheet 5
+}
+
+TEST(Demo, FitSearchFindsTheShaftsFits) {
+  Demo d;
+  FrmBkPassung f{d.platform};
+  f.Form_Load();
+  f.Passung_suchen();
+  ASSERT_FALSE(d.toolkit.shown.empty());
+  EXPECT_EQ(d.toolkit.shown.back().first, kAnwendungstitel);
+  EXPECT_FALSE(f.txtBkPaßmaß[0].text.empty());
+  EXPECT_FALSE(f.txtBkOAb[0].text.empty());
+}
+
+}  // namespace
+}  // namespace bk
