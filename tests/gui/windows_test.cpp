@@ -1,0 +1,319 @@
+// The three windows as built: size, caption, frame, control names, accessible names, locks,
+// fonts and a layout in which nothing overlaps or is cut off.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+
+#include "core/fits/frm_bk_passung.h"
+#include "core/revisions/frm_bk_aenderungen.h"
+#include "gui/wrap_button.h"
+#include "gui_fixture.h"
+
+namespace bk::guitest {
+namespace {
+
+QSet<QString> namesOf(const QList<QWidget*>& widgets) {
+  QSet<QString> names;
+  for (QWidget* w : widgets) names << w->objectName();
+  return names;
+}
+
+QSet<QString> fromUtf8(std::initializer_list<const char*> names) {
+  QSet<QString> set;
+  for (const char* name : names) set << QString::fromUtf8(name);
+  return set;
+}
+
+QSet<QString> fitInputNames() {
+  QSet<QString> names;
+  for (int k = 1; k <= kPassungszeilen; ++k) {
+    for (auto spalte : {Passungsspalte::Paßmaß, Passungsspalte::Passung, Passungsspalte::OAb,
+                        Passungsspalte::UAb}) {
+      names << QString::fromStdString(passungsControlName(spalte, k));
+    }
+  }
+  return names;
+}
+
+QSet<QString> revisionInputNames() {
+  QSet<QString> names;
+  for (int i = 1; i <= kÄnderungszeilen; ++i) {
+    for (auto spalte : {Änderungsspalte::Änderung, Änderungsspalte::Datum, Änderungsspalte::Name}) {
+      names << QString::fromStdString(änderungsControlName(spalte, i));
+    }
+  }
+  return names;
+}
+
+const QSet<QString> kMainInputs =
+    fromUtf8({"txtBKBlattgröße",       "txtBkBenennung",    "txtBkZeichnungsnummer",
+              "cmbBkModellierer",      "cmbBkKonstrukteur", "txtBkDatum",
+              "cmbBkOberfläche",       "txtBkStück",        "cmbBKWerkstoff",
+              "txtBkRohmaße",          "cmbBkAuftraggeber", "txtBkGruppe",
+              "cmbBKLieferant",        "txtBkBqsKürzel",    "cmbBKBQS",
+              "txtBkBemerkung",        "txtBkVolumen",      "txtBkGewicht",
+              "cmbBkMaßstab2",         "cmbBkMaßstab3",     "txtBkDatumgepr",
+              "cmbBkKonstrukteurgepr", "txtBkAktDok",       "txtBkAktMod",
+              "txtBkAktKonf",          "txtBkMaßstab1"});
+
+TEST_F(GuiTest, WindowsHaveTheirNameCaptionAndFixedSize) {
+  struct Fall {
+    gui::FormWidget* window;
+    const char* name;
+    const char* caption;
+    QSize size;
+  };
+  for (const Fall& fall : {Fall{&main(), "frmBkInfo", "Dateieigenschaften eintragen", {799, 552}},
+                           Fall{&fits(), "frmBkPassung", "Passungen", {455, 415}},
+                           Fall{&revisions(), "frmBkÄnderungen", "Änderungen", {344, 294}}}) {
+    SCOPED_TRACE(fall.name);
+    EXPECT_EQ(fall.window->objectName(), QString::fromUtf8(fall.name));
+    EXPECT_EQ(fall.window->windowTitle(), QString::fromUtf8(fall.caption));
+    EXPECT_EQ(fall.window->size(), fall.size);
+    EXPECT_EQ(fall.window->minimumSize(), fall.size);
+    EXPECT_EQ(fall.window->maximumSize(), fall.size);
+  }
+}
+
+TEST_F(GuiTest, NoWindowHasACloseBoxOrClosesOnRequest) {
+  for (gui::FormWidget* window : allWindows()) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+
+    window->show();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    QCloseEvent request;
+    QApplication::sendEvent(window, &request);
+    EXPECT_FALSE(request.isAccepted());
+    window->hide();
+  }
+}
+
+TEST_F(GuiTest, InputsAreNamedAfterTheirControls) {
+  EXPECT_EQ(namesOf(inputs(&main())), kMainInputs);
+  EXPECT_EQ(namesOf(inputs(&fits())), fitInputNames());
+  EXPECT_EQ(namesOf(inputs(&revisions())), revisionInputNames());
+}
+
+TEST_F(GuiTest, ButtonsCarryTheirNamesCaptionsAndToolTips) {
+  struct Fall {
+    QWidget* window;
+    const char* name;
+    const char* caption;
+    const char* toolTip;
+  };
+  const Fall fälle[] = {
+      {&main(), "cmdBkEintragenBeenden",
+       "Werte in Zeichnung und referenziertes SWX Dokument (Modell, Baugruppe) eintragen",
+       "trägt die eingegebenen Werte in die aktive SW-Zeichnung und in das referenziertes "
+       "Dokument ein"},
+      {&main(), "cmdBkEintragen", "Werte in aktives SWX-Dokument eintragen",
+       "trägt die eingegebenen Werte in das/die aktive SW-Model/Baugruppe ein"},
+      {&main(), "cmdBKTabbearb", "Tabelle für Auswahlfelder bearbeiten", ""},
+      {&main(), "cmdBkAuslesen", "Werte aus aktivem SW-Dokument lesen",
+       "liest die vorhandenen Werte aus der Dateiinfo des aktiven Dokuments aus"},
+      {&main(), "cmdBkTabAktual", "Daten in Auswahlfeldern aktuallisieren",
+       "aktuallisiert die Daten der Auswahlfelder"},
+      {&main(), "cmdExit", "Beenden", "Beendet das Programm"},
+      {&main(), "Änderungen", "Änderungen", "Wechselt zum Formular Änderungen"},
+      {&main(), "Passungen", "Passungen", "Wechselt zum Formular Passungen"},
+      {&main(), "cmdAutoDate", "aktuelles Datum eintragen", "trägt das aktuelle Datum ein"},
+      {&main(), "cmdBkDichte", "Dichte ins Modell eintragen",
+       "Trägt die Dichte der ensprechenden Werkstoffwahl in das Modell ein"},
+      {&main(), "cmdBKDrm", "Ø", "Trägt das Ø-Symbol in das Textfeld ein"},
+      {&main(), "cmdBkVolumen",
+       "Volumen und Gewicht des referenzierte/n Modells/Baugruppe auslesen",
+       "Volumen und Gewicht wird aus dem referenzierten Modell/Baugruppe gelesen"},
+      {&main(), "cmdAutoDate2", "aktuelles Datum eintragen", "trägt das aktuelle Datum ein"},
+      {&main(), "chkGenProp", "Attribute erzeugen", ""},
+      {&main(), "chkRebuild", "automatisches Rebuild", ""},
+      {&fits(), "cmdBkPassuchen", "Passungen suchen",
+       "Es werden Passungen in der Zeichnung gesucht"},
+      {&fits(), "cmdBkPasEintrag", "Eintragen und Zurück",
+       "Trägt die Angaben in die Dateieigenschaften ein und wechselt zurück zum Hauptformular"},
+      {&fits(), "Zurück", "Zurück", "Welchselt zurück zum Hauptformular"},
+      {&fits(), "chkGenPropPas", "Attribute erzeugen", ""},
+      {&revisions(), "cmdBkÄndEintrag", "Eintragen und Zurück", ""},
+      {&revisions(), "Zurück", "Zurück", ""},
+      {&revisions(), "chkGenPropÄnd", "Attribute erzeugen", ""},
+  };
+  for (const Fall& fall : fälle) {
+    SCOPED_TRACE(fall.name);
+    auto* button = child<QAbstractButton>(fall.window, fall.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QString::fromUtf8(fall.caption));
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(fall.toolTip));
+  }
+  for (int k = 1; k <= kPassungszeilen; ++k) {
+    auto* aktual = child<QPushButton>(&fits(), ("cmdBkAktual" + std::to_string(k)).c_str());
+    ASSERT_NE(aktual, nullptr);
+    EXPECT_EQ(aktual->text(), QString::fromUtf8("Abmaße aktuallisieren"));
+  }
+}
+
+TEST_F(GuiTest, EveryInputAndButtonHasItsOwnAccessibleName) {
+  for (gui::FormWidget* window : allWindows()) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    QList<QWidget*> widgets = inputs(window);
+    for (auto* button : window->findChildren<QAbstractButton*>()) widgets << button;
+    QSet<QString> seen;
+    for (QWidget* widget : widgets) {
+      SCOPED_TRACE(widget->objectName().toStdString());
+      EXPECT_FALSE(widget->accessibleName().trimmed().isEmpty());
+      EXPECT_FALSE(seen.contains(widget->accessibleName()))
+          << widget->accessibleName().toStdString();
+      seen << widget->accessibleName();
+    }
+  }
+  struct Fall {
+    QWidget* window;
+    const char* name;
+    const char* accessibleName;
+  };
+  const Fall fälle[] = {
+      {&main(), "txtBkBenennung", "Benennung"},
+      {&main(), "cmbBkModellierer", "modelliert von"},
+      {&main(), "txtBkRohmaße", "Rohmaße"},
+      {&main(), "txtBkDatumgepr", "geprüft am"},
+      {&main(), "cmbBkKonstrukteurgepr", "geprüft von"},
+      {&main(), "txtBKBlattgröße", "Blattgröße"},
+      {&main(), "txtBkBqsKürzel", "Bezugsquellenschlüssel Kürzel"},
+      {&main(), "cmbBKBQS", "Bezugsquellenschlüssel Langtext"},
+      {&main(), "txtBkMaßstab1", "Maßstab 1"},
+      {&main(), "cmbBkMaßstab2", "Maßstab 2"},
+      {&main(), "cmbBkMaßstab3", "Maßstab 3"},
+      {&main(), "txtBkAktDok", "Aktive Dokumentart"},
+      {&fits(), "txtBkPaßmaß1", "Paßmaß 1"},
+      {&fits(), "cmbBkPassung3", "Passung 3"},
+      {&fits(), "txtBkOAb2", "Oberes Abmaß 2"},
+      {&fits(), "txtBkUab2", "Unteres Abmaß 2"},
+      {&fits(), "txtBkUAb8", "Unteres Abmaß 8"},
+      {&revisions(), "txtBkÄnderung1", "Änderung a"},
+      {&revisions(), "txtBkDatum4", "Datum d"},
+      {&revisions(), "cmbBkÄnderungsName8", "Name h"},
+  };
+  for (const Fall& fall : fälle) {
+    auto* widget = child<QWidget>(fall.window, fall.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(fall.accessibleName)) << fall.name;
+  }
+}
+
+TEST_F(GuiTest, OnlyTheDisplayAndDerivedBoxesAreLockedAndOnlyKindAndSizeCentred) {
+  QSet<QString> locked;
+  QSet<QString> centred;
+  for (QWidget* input : inputs(&main())) {
+    auto* edit = qobject_cast<QLineEdit*>(input);
+    if (!edit) {
+      auto* combo = qobject_cast<QComboBox*>(input);
+      EXPECT_TRUE(combo->isEditable()) << combo->objectName().toStdString();
+      EXPECT_EQ(combo->insertPolicy(), QComboBox::NoInsert);
+      continue;
+    }
+    if (edit->isReadOnly()) locked << edit->objectName();
+    if (edit->alignment() & Qt::AlignHCenter) centred << edit->objectName();
+  }
+  EXPECT_EQ(locked, fromUtf8({"txtBKBlattgröße", "txtBkAktDok", "txtBkAktMod", "txtBkAktKonf",
+                              "txtBkMaßstab1", "txtBkVolumen", "txtBkGewicht"}));
+  EXPECT_EQ(centred, fromUtf8({"txtBKBlattgröße", "txtBkAktDok"}));
+  EXPECT_EQ(child<QLineEdit>(&main(), "txtBkAktDok")->toolTip(),
+            QString::fromUtf8("Gibt die Art des aktiven Dokuments an beim Start des Programms"));
+  EXPECT_EQ(child<QLineEdit>(&main(), "txtBkAktKonf")->toolTip(),
+            QString::fromUtf8("Gibt das referenzierte Modell bzw. Baugruppe und die verwendete "
+                              "Konfiguration an"));
+}
+
+TEST_F(GuiTest, StartShowsTheDefaultTextsAndTickedBoxes) {
+  struct Fall {
+    QWidget* window;
+    const char* name;
+    const char* text;
+  };
+  for (const Fall& fall :
+       {Fall{&main(), "txtBkZeichnungsnummer", "XXX XXX XX"}, Fall{&main(), "txtBkDatum", "Datum"},
+        Fall{&main(), "txtBkGruppe", "XXXXXXXXXXX"}, Fall{&main(), "txtBkBemerkung", "XXXXXXXXXXX"},
+        Fall{&main(), "txtBkBenennung", ""}, Fall{&fits(), "txtBkPaßmaß2", " "},
+        Fall{&fits(), "txtBkUab2", " "}, Fall{&fits(), "txtBkPaßmaß1", ""},
+        Fall{&revisions(), "txtBkÄnderung1", ""}, Fall{&revisions(), "txtBkÄnderung2", " "}}) {
+    EXPECT_EQ(child<QLineEdit>(fall.window, fall.name)->text(), QString::fromUtf8(fall.text))
+        << fall.name;
+  }
+  for (auto [window, name] : {std::pair<QWidget*, const char*>{&main(), "chkGenProp"},
+                              {&main(), "chkRebuild"},
+                              {&fits(), "chkGenPropPas"},
+                              {&revisions(), "chkGenPropÄnd"}}) {
+    EXPECT_TRUE(child<QCheckBox>(window, name)->isChecked()) << name;
+  }
+}
+
+TEST_F(GuiTest, HeadlineAndExitButtonHaveTheirFonts) {
+  auto* headline = main().findChild<QLabel*>(QString::fromUtf8("lblBkÜberschrift"));
+  ASSERT_NE(headline, nullptr);
+  EXPECT_EQ(headline->text(),
+            QString::fromUtf8("Eintragen der Dateieigenschaften in aktive Zeichnung und ref. "
+                              "Modell/Baugruppe oder in aktives Modell oder in aktive Baugruppe"));
+  EXPECT_TRUE(headline->wordWrap());
+  EXPECT_TRUE(headline->alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(headline->font().family(), "Tahoma");
+  EXPECT_DOUBLE_EQ(headline->font().pointSizeF(), 14.25);
+  EXPECT_TRUE(headline->font().bold());
+  EXPECT_TRUE(headline->font().italic());
+  EXPECT_EQ(headline->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+  auto* exit = child<QPushButton>(&main(), "cmdExit");
+  EXPECT_EQ(exit->font().family(), "MS Sans Serif");
+  EXPECT_DOUBLE_EQ(exit->font().pointSizeF(), 13.5);
+  EXPECT_TRUE(exit->font().bold());
+  EXPECT_EQ(exit->palette().color(QPalette::Button), exit->palette().color(QPalette::Dark));
+}
+
+// A caption must show whole: one line for labels and check boxes, wrapped for buttons.
+bool captionFits(QWidget* widget) {
+  const QFontMetrics metrics(widget->font());
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (label->wordWrap()) return label->heightForWidth(label->width()) <= label->height();
+    return metrics.horizontalAdvance(label->text()) <= label->width();
+  }
+  if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+    return check->sizeHint().width() <= check->width();
+  }
+  if (auto* button = qobject_cast<gui::WrapButton*>(widget)) {
+    const QRect area = button->captionArea();
+    const QRect text =
+        metrics.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, button->text());
+    return area.contains(text);
+  }
+  return true;
+}
+
+TEST_F(GuiTest, ControlsStayInsideTheirWindowWithoutOverlapOrCutCaptions) {
+  for (gui::FormWidget* window : allWindows()) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+      SCOPED_TRACE(control->objectName().toStdString());
+      EXPECT_TRUE(window->rect().contains(control->geometry()));
+      EXPECT_TRUE(captionFits(control));
+    }
+    for (qsizetype a = 0; a < controls.size(); ++a) {
+      for (qsizetype b = a + 1; b < controls.size(); ++b) {
+        EXPECT_FALSE(controls[a]->geometry().intersects(controls[b]->geometry()))
+            << controls[a]->objectName().toStdString() << " / "
+            << controls[b]->objectName().toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bk::guitest
