@@ -1,30 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "core/fakes.h"
 #include "core/titleblock/frm_bk_info.h"
-#include "sim/automation.h"
-#include "sim/session_file.h"
-#include "xls/spreadsheet.h"
+#include "integration/demo.h"
 
 namespace bk {
 namespace {
 
-// The demo session on the sample workbook, as the tool starts on Linux.
-struct Demo {
-  sim::Session session;
-  sim::Connector connector{session};
-  xls::Spreadsheet workbooks;
-  test::RecordingToolkit toolkit;
-  test::FixedSystem system;
-  Platform platform{connector, workbooks, toolkit, system};
+struct Demo : test::Demo {
   FrmBkInfo w{platform};
-
-  Demo() {
-    sim::loadSession(session, BK_DEMO_SESSION_FILE);
-    system.directory = std::filesystem::path(BK_WORKBOOK_FILE).parent_path().string();
-  }
 };
 
 // The start-up refresh: lists, sheet scale and reading the drawing. The workbook's parsed

@@ -1,31 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "core/fakes.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/notices.h"
 #include "core/titleblock/frm_bk_info.h"
-#include "sim/automation.h"
-#include "sim/session_file.h"
-#include "xls/spreadsheet.h"
+#include "integration/demo.h"
 
 namespace bk {
 namespace {
 
-struct Demo {
-  sim::Session session;
-  sim::Connector connector{session};
-  xls::Spreadsheet workbooks;
-  test::RecordingToolkit toolkit;
-  test::FixedSystem system;
-  Platform platform{connector, workbooks, toolkit, system};
-
-  Demo() {
-    sim::loadSession(session, BK_DEMO_SESSION_FILE);
-    system.directory = std::filesystem::path(BK_WORKBOOK_FILE).parent_path().string();
-  }
-};
+using test::Demo;
 
 TEST(Demo, StartShowsTheShaftDrawingAndParsesTheWorkbookOnce) {
   Demo d;

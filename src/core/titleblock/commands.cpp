@@ -8,6 +8,22 @@ void FrmBkInfo::Form_Load() {
   barBkTabAktual();
 }
 
+void FrmBkInfo::aktivesDokumentLesen(cad::Document& doc) {
+  switch (doc.GetType()) {
+    case cad::swDocDRAWING:
+      barBkAuslesenZng();
+      break;
+    case cad::swDocPART:
+      barBkAuslesenMod();
+      break;
+    case cad::swDocASSEMBLY:
+      barBkAuslesenBG();
+      break;
+    default:
+      break;  // any other kind reads nothing
+  }
+}
+
 void FrmBkInfo::cmdAutoDate_Click() {
   txtBkDatum.text = p.system.today();
 }
@@ -26,19 +42,7 @@ void FrmBkInfo::cmdBkAuslesen_Click() {
     keinSWXDok(p.toolkit);
     return;
   }
-  switch (doc->GetType()) {
-    case cad::swDocDRAWING:
-      barBkAuslesenZng();
-      break;
-    case cad::swDocPART:
-      barBkAuslesenMod();
-      break;
-    case cad::swDocASSEMBLY:
-      barBkAuslesenBG();
-      break;
-    default:
-      break;
-  }
+  aktivesDokumentLesen(*doc);
   information(p.toolkit, "Die Daten wurden ausgelesen");
 }
 

@@ -50,35 +50,15 @@ bool FrmBkInfo::barBkDichte() {
   if (art == cad::swDocPART) return dichteSuchen(*doc, werkstoffe);
   if (art != cad::swDocDRAWING) return false;
 
-  auto ansicht = ersteModellansicht(*doc);
-  if (!ansicht) {
-    keinModell(p.toolkit);
-    return false;
-  }
-  const std::string name = ansicht->GetReferencedModelName();
-  const std::string pfad = doc->GetPathName();
-  if (pfad.empty()) {
-    saveAktion(p.toolkit);
-    return false;
-  }
-  long fehler = 0;
-  auto modell = swApp->ActivateDoc2(name, true, fehler);
-  if (!modell) {
-    // Nothing was activated, so the drawing is still the active document.
-    refNichtGeladen(p.toolkit, name);
-    return false;
-  }
-  modell->visible(true);
+  auto referenz = referenzAktivieren(*swApp, *doc);
+  if (!referenz) return false;
   bool gefunden = false;
-  if (modell->GetType() == cad::swDocASSEMBLY) {
+  if (referenz->modell->GetType() == cad::swDocASSEMBLY) {
     refBaugruppe(p.toolkit);
   } else {
-    gefunden = dichteSuchen(*modell, werkstoffe);
+    gefunden = dichteSuchen(*referenz->modell, werkstoffe);
   }
-  auto wieder = swApp->ActivateDoc2(pfad, true, fehler);
-  if (!wieder)
-    throw AutomationError("ActivateDoc2", pfad, "die Zeichnung ließ sich nicht aktivieren");
-  wieder->visible(true);
+  zeichnungWiederAktivieren(*swApp, referenz->zeichnungspfad);
   return gefunden;
 }
 

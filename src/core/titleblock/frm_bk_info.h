@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/controls.h"
@@ -117,6 +119,15 @@ class FrmBkInfo {
   void dokumentartZeigen(cad::Document& doc);
   void felderSchreiben(cad::Document& doc, Dokumentnamen namen, const std::string* konfiguration);
   bool dichteSuchen(cad::Document& teil, mappe::Blatt& werkstoffe);
+  void aktivesDokumentLesen(cad::Document& doc);
+  // The drawing's referenced document made active, with the drawing's path to come back
+  // by; none after the notice that tells why not.
+  struct Referenz {
+    std::shared_ptr<cad::Document> modell;
+    std::string zeichnungspfad;
+  };
+  std::optional<Referenz> referenzAktivieren(cad::Application& swApp, cad::Document& zeichnung);
+  void zeichnungWiederAktivieren(cad::Application& swApp, const std::string& pfad);
 
   Platform& p;
   // Set while a refresh runs without its workbook: the lookups that need it are left out.

@@ -71,19 +71,7 @@ void FrmBkInfo::barBkTabAktual() {
   if (!doc) {
     keinSWXDok(p.toolkit);
   } else {
-    switch (doc->GetType()) {
-      case cad::swDocDRAWING:
-        barBkAuslesenZng();
-        break;
-      case cad::swDocPART:
-        barBkAuslesenMod();
-        break;
-      case cad::swDocASSEMBLY:
-        barBkAuslesenBG();
-        break;
-      default:
-        break;
-    }
+    aktivesDokumentLesen(*doc);
   }
   if (stapel) stapel->schließen();
 }

@@ -49,40 +49,59 @@ bool FrmBkInfo::barBkEintragenZeichnungUndModell() {
     return false;
   }
   barBkEintragenZng();
-  auto ansicht = ersteModellansicht(*zeichnung);
-  if (!ansicht) {
-    keinModell(p.toolkit);
-    return false;
-  }
-  const std::string name = ansicht->GetReferencedModelName();
-  const std::string pfad = zeichnung->GetPathName();
-  if (pfad.empty()) {
-    saveAktion(p.toolkit);
-    return false;
-  }
-  long fehler = 0;
-  auto modell = swApp->ActivateDoc2(name, true, fehler);
-  if (!modell) {
-    refNichtGeladen(p.toolkit, name);
-    return false;
-  }
-  modell->visible(true);
+  auto referenz = referenzAktivieren(*swApp, *zeichnung);
+  if (!referenz) return false;
   bool geschrieben = true;
-  if (modell->GetConfigurationCount() == 1 || modell->GetType() == cad::swDocASSEMBLY) {
+  if (referenz->modell->GetConfigurationCount() == 1 ||
+      referenz->modell->GetType() == cad::swDocASSEMBLY) {
     barBkEintragenMod_BG();
   } else {
     geschrieben = barBkKonfigSpezEintragen();
   }
-  auto wieder = swApp->ActivateDoc2(pfad, true, fehler);
-  if (!wieder) {
-    throw AutomationError("ActivateDoc2", pfad, "die Zeichnung ließ sich nicht wieder aktivieren");
-  }
-  wieder->visible(true);
+  zeichnungWiederAktivieren(*swApp, referenz->zeichnungspfad);
   return geschrieben;
 }
 
 void FrmBkInfo::cmdBkEintragenBeenden_Click() {
   if (barBkEintragenZeichnungUndModell()) datenEingetragen(p.toolkit);
+}
+
+}  // namespace bk
+
+namespace bk {
+
+std::optional<FrmBkInfo::Referenz> FrmBkInfo::referenzAktivieren(cad::Application& swApp,
+                                                                 cad::Document& zeichnung) {
+  auto ansicht = ersteModellansicht(zeichnung);
+  if (!ansicht) {
+    keinModell(p.toolkit);
+    return std::nullopt;
+  }
+  const std::string name = ansicht->GetReferencedModelName();
+  Referenz referenz{nullptr, zeichnung.GetPathName()};
+  // Without a path the drawing could not be made active again afterwards.
+  if (referenz.zeichnungspfad.empty()) {
+    saveAktion(p.toolkit);
+    return std::nullopt;
+  }
+  long fehler = 0;
+  referenz.modell = swApp.ActivateDoc2(name, true, fehler);
+  if (!referenz.modell) {
+    // Nothing was activated, so the drawing is still the active document.
+    refNichtGeladen(p.toolkit, name);
+    return std::nullopt;
+  }
+  referenz.modell->visible(true);
+  return referenz;
+}
+
+void FrmBkInfo::zeichnungWiederAktivieren(cad::Application& swApp, const std::string& pfad) {
+  long fehler = 0;
+  auto zeichnung = swApp.ActivateDoc2(pfad, true, fehler);
+  if (!zeichnung) {
+    throw AutomationError("ActivateDoc2", pfad, "die Zeichnung ließ sich nicht wieder aktivieren");
+  }
+  zeichnung->visible(true);
 }
 
 }  // namespace bk
