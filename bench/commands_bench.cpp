@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "core/fits/frm_bk_passung.h"
 #include "core/titleblock/frm_bk_info.h"
 #include "integration/demo.h"
 
@@ -53,6 +54,42 @@ void DrawingAndModelWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(DrawingAndModelWrite)->Unit(benchmark::kMicrosecond);
+
+// The worst case of one row's lookup: a fit of the largest block that no row holds, so all
+// 229 rows are read before the message.
+void DeviationLookupWholeBlock(benchmark::State& state) {
+  test::Demo d;
+  FrmBkPassung f{d.platform};
+  f.txtBkPaßmaß[0].text = "25";
+  f.cmbBkPassung[0].text = "H99";
+  for (auto _ : state) {
+    f.cmdBkAktual_Click(1);
+    d.toolkit.shown.clear();
+  }
+}
+BENCHMARK(DeviationLookupWholeBlock)->Unit(benchmark::kMicrosecond);
+
+// The fit search over a drawing with 1,000 fit dimensions.
+void FitSearchThousandFits(benchmark::State& state) {
+  test::Demo d;
+  sim::DocumentData zeichnung;
+  zeichnung.kind = cad::swDocDRAWING;
+  zeichnung.path = R"(C:\Konstruktion\Viele.SLDDRW)";
+  zeichnung.views.push_back({"Ansicht1", R"(C:\Konstruktion\Welle.SLDPRT)", "Standard", {}});
+  const char* fits[] = {"H7,", "h6,", "H7,g6", ",js6"};
+  for (int i = 0; i < 1000; ++i) {
+    zeichnung.views[0].dimensions.push_back(
+        {"D" + std::to_string(i), 7, 10.0 + i % 400, fits[i % 4]});
+  }
+  d.session.activate(d.session.add(std::move(zeichnung)));
+  FrmBkPassung f{d.platform};
+  for (auto _ : state) {
+    f.Passung_suchen();
+    d.toolkit.shown.clear();
+    d.session.clearJournal();
+  }
+}
+BENCHMARK(FitSearchThousandFits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bk

@@ -92,4 +92,18 @@ void keineDichteZahl(Toolkit& toolkit, const std::string& werkstoff, const std::
                            "wurde keine Dichte eingetragen.");
 }
 
+void nennmaßKeineZahl(Toolkit& toolkit, int zeile, const std::string& nennmaß) {
+  information(toolkit, "Das Paßmaß »" + nennmaß + "« in Zeile " + std::to_string(zeile) +
+                           " ist keine Zahl. Die Abmaße dieser Zeile bleiben unverändert.");
+}
+
+void layerFehlen(Toolkit& toolkit, const std::string& dokument,
+                 const std::vector<std::string>& layer) {
+  std::string liste;
+  for (const auto& name : layer) liste += (liste.empty() ? "»" : ", »") + name + "«";
+  information(toolkit, "Im Dokument »" + dokument + "« fehlen die Layer " + liste +
+                           ". Ihre Sichtbarkeit wurde nicht gesetzt; die Passungen wurden "
+                           "eingetragen.");
+}
+
 }  // namespace bk

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/platform/toolkit.h"
 
@@ -43,5 +44,8 @@ void keinTeilOderBaugruppe(Toolkit& toolkit, const std::string& name);
 void refNichtGeöffnet(Toolkit& toolkit, const std::string& name);
 void keineMasseneigenschaften(Toolkit& toolkit, const std::string& name);
 void keineDichteZahl(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle);
+void nennmaßKeineZahl(Toolkit& toolkit, int zeile, const std::string& nennmaß);
+void layerFehlen(Toolkit& toolkit, const std::string& dokument,
+                 const std::vector<std::string>& layer);
 
 }  // namespace bk

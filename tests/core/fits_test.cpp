@@ -159,20 +159,38 @@ TEST(FitRows, AssigningModeSendsOnlyTheSetOperations) {
   EXPECT_EQ(gesetzt, kanonisch());
 }
 
-TEST(FitRows, MissingLayersAreToldOnDrawingsOnly) {
-  Passungsbüro b;
-  auto prt = b.add(test::teil(test::kDeckelPrt, {"Standard"}), true);
-  b.f.Passungen_eintragen();
-  EXPECT_TRUE(b.toolkit.shown.empty());
-  EXPECT_EQ(prt->properties.names().size(), 32u);
-
-  b.add(test::teil(test::kWellePrt, {"Standard"}));
-  auto z = zeichnungMitLayern();
-  z.layers.pop_back();
-  b.add(z, true);
-  b.f.Passungen_eintragen();
-  ASSERT_EQ(b.toolkit.shown.size(), 1u);
-  EXPECT_NE(b.toolkit.shown[0].second.find("»Paßmaß 8«"), std::string::npos);
+TEST(FitRows, MissingLayersArePassedOverAndToldOnce) {
+  struct Case {
+    const char* name;
+    bool zeichnung;
+    std::vector<std::string> fehlend;
+  };
+  const Case cases[] = {
+      {"drawing lacking one layer", true, {"Paßmaß 8"}},
+      {"part model: no layers at all",
+       false,
+       {"Paßmaß 1+2", "Paßmaß 3", "Paßmaß 4", "Paßmaß 5", "Paßmaß 6", "Paßmaß 7", "Paßmaß 8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Passungsbüro b;
+    b.add(test::teil(test::kWellePrt, {"Standard"}));
+    auto z = zeichnungMitLayern();
+    z.layers.pop_back();
+    auto doc =
+        c.zeichnung ? b.add(z, true) : b.add(test::teil(test::kDeckelPrt, {"Standard"}), true);
+    b.f.txtBkPaßmaß[7].text = "30";
+    b.f.Passungen_eintragen();
+    EXPECT_EQ(doc->properties.names(), kanonisch());  // the rows are written all the same
+    ASSERT_EQ(b.toolkit.shown.size(), 1u);
+    std::string liste;
+    for (const auto& name : c.fehlend) liste += (liste.empty() ? "»" : ", »") + name + "«";
+    EXPECT_NE(b.toolkit.shown[0].second.find("fehlen die Layer " + liste + "."), std::string::npos)
+        << b.toolkit.shown[0].second;
+    if (c.zeichnung) {
+      EXPECT_FALSE(doc->layer("Paßmaß 3")->visible);
+    }
+  }
 }
 
 // A drawing whose views carry the given dimensions; the sheet's own view carries the first.
@@ -263,6 +281,17 @@ TEST(FitSearch, WhereTheSecondPartLands) {
     zeilenPrüfen(b.f, c.zeilen);
     EXPECT_EQ(b.toolkit.shown, c.meldungen);
   }
+}
+
+TEST(FitRows, NominalSizeThatIsNoNumberIsToldAndTheRowKept) {
+  Passungsbüro b;
+  b.f.txtBkPaßmaß[0].text = "25 mm";
+  b.f.cmbBkPassung[0].text = "H7";
+  b.f.txtBkOAb[0].text = "bleibt";
+  b.f.cmdBkAktual_Click(1);
+  EXPECT_EQ(b.f.txtBkOAb[0].text, "bleibt");
+  ASSERT_EQ(b.toolkit.shown.size(), 1u);
+  EXPECT_NE(b.toolkit.shown[0].second.find("»25 mm« in Zeile 1"), std::string::npos);
 }
 
 TEST(FitSearch, FitsBeyondTheEighthAreListed) {

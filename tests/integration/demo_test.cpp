@@ -54,5 +54,31 @@ TEST(Demo, FitSearchFindsTheShaftsFits) {
   EXPECT_FALSE(f.txtBkOAb[0].text.empty());
 }
 
+TEST(Demo, SampleWorkbookGivesIsoDeviations) {
+  struct Case {
+    const char* maß;
+    const char* passung;
+    const char* oben;
+    const char* unten;
+  };
+  const Case cases[] = {
+      {"25", "H7", "0,021", "0"},
+      {"25", "g6", "-0,007", "-0,02"},
+      {"6", "h6", "0", "-0,008"},
+      {"0", "h6", "0", "-0,006"},
+  };
+  Demo d;
+  FrmBkPassung f{d.platform};
+  for (const auto& c : cases) {
+    f.txtBkPaßmaß[0].text = c.maß;
+    f.cmbBkPassung[0].text = c.passung;
+    f.cmdBkAktual_Click(1);
+    EXPECT_EQ(f.txtBkOAb[0].text, c.oben) << c.passung << " " << c.maß;
+    EXPECT_EQ(f.txtBkUAb[0].text, c.unten) << c.passung << " " << c.maß;
+  }
+  EXPECT_TRUE(d.toolkit.shown.empty());
+  EXPECT_EQ(d.workbooks.parseCount(), 1);
+}
+
 }  // namespace
 }  // namespace bk

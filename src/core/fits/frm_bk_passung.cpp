@@ -124,14 +124,7 @@ void FrmBkPassung::Passungen_eintragen() {
   }
   eigenschaften::schreiben(*doc, einträge, chkGenPropPas.checked);
   doc->EditRebuild();
-  // Part models and assemblies have no row layers; a drawing that lacks some is told.
-  if (!fehlendeLayer.empty() && doc->GetType() == cad::swDocDRAWING) {
-    std::string liste;
-    for (const auto& name : fehlendeLayer) liste += (liste.empty() ? "»" : ", »") + name + "«";
-    information(p.toolkit, "In der Zeichnung fehlen die Layer " + liste +
-                               ". Ihre Sichtbarkeit wurde nicht gesetzt; die Passungen wurden "
-                               "eingetragen.");
-  }
+  if (!fehlendeLayer.empty()) layerFehlen(p.toolkit, doc->GetTitle(), fehlendeLayer);
 }
 
 void FrmBkPassung::cmdBkAktual_Click(int k) {
@@ -147,6 +140,14 @@ void FrmBkPassung::cmdBkAktual_Click(int k) {
     return;
   }
   const auto format = p.system.numberFormat();
+  double nennmaß = 0;
+  try {
+    nennmaß = conv::parseDouble(nennmaßText, format);
+  } catch (const AutomationError&) {
+    // Letters or a unit behind the number: tell, and leave the row as it is.
+    nennmaßKeineZahl(p.toolkit, k, nennmaßText);
+    return;
+  }
   for (std::int32_t i = block->s; i <= block->e; ++i) {
     const std::int32_t r = i + 1;
     const std::string a = blatt.text('A', r);
@@ -154,7 +155,6 @@ void FrmBkPassung::cmdBkAktual_Click(int k) {
     const std::int16_t bis = blatt.ganzzahl16('C', r);
     const float oben = blatt.einfach('D', r);
     const float unten = blatt.einfach('E', r);
-    const double nennmaß = conv::parseDouble(nennmaßText, format);
     if (passungen::passt(a, von, bis, passung, nennmaß)) {
       text(Passungsspalte::OAb, k) = conv::singleText(oben, format);
       text(Passungsspalte::UAb, k) = conv::singleText(unten, format);
