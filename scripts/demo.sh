@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release
 export LANG="${BK_LANG:-de_DE.UTF-8}" LC_ALL="${BK_LANG:-de_DE.UTF-8}"
-exec ./build/release/blattkopf "$@"
+exec ./build/release/bin/blattkopf "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tool, starts it on a virtual X display with the demo session and takes a picture
-# of each of its three windows into docs/screenshots/.
+# of each of its three windows into docs/screenshots/, then one of the tool beside the
+# simulated SolidWorks' window after a write.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ cmake --build "$build" --target blattkopf -j2
 mkdir -p "$out"
 
 export PROGRAM="$build/bin/blattkopf" OUT="$out"
-xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c '
+xvfb-run -a -s "-screen 0 1700x900x24 -dpi 96" bash -c '
   set -euo pipefail
   LC_ALL=de_DE.UTF-8 "$PROGRAM" & pid=$!
   trap "kill $pid 2>/dev/null" EXIT
@@ -43,5 +44,21 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c '
   click "$main" 703 490              # "Änderungen"
   revisions=$(window "Änderungen")
   shoot "$revisions" "$OUT/frmBkAenderungen.png"
+  click "$revisions" 271 266         # "Zurück"
+
+  # A changed remark written into the drawing and its model; OK on the closing notice.
+  main=$(window "Dateieigenschaften eintragen")
+  click "$main" 316 405              # "Bemerkung"
+  xdotool key End
+  xdotool type ", Lagersitze geschliffen"
+  click "$main" 703 175              # "Werte in Zeichnung und referenziertes SWX Dokument ..."
+  window "Information" >/dev/null
+  # OK, until the notice is gone: a key may come before the box has the focus.
+  for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Information\$" >/dev/null || break
+    xdotool key Return
+    sleep 0.1
+  done
+  shoot root "$OUT/simulator-after-write.png"
 '
 ls -l "$out"

@@ -1,5 +1,6 @@
-// The tool on Linux: the simulated SolidWorks from a session file, the lookup workbook read
-// from its .xls file, Qt message boxes and the C library's regional settings.
+// The tool on Linux: the simulated SolidWorks from a session file, with its own window, the
+// lookup workbook read from its .xls file, Qt message boxes and the C library's regional
+// settings.
 
 #include <QApplication>
 #include <QStringList>
@@ -10,10 +11,12 @@
 
 #include "core/notices.h"
 #include "gui/fonts.h"
+#include "gui/info_window.h"
 #include "gui/posix_system.h"
 #include "gui/qt_toolkit.h"
 #include "gui/shell.h"
 #include "sim/automation.h"
+#include "sim/gui/simulator_window.h"
 #include "sim/session.h"
 #include "sim/session_file.h"
 #include "xls/spreadsheet.h"
@@ -53,5 +56,15 @@ int main(int argc, char** argv) {
   bk::xls::Spreadsheet workbooks;
   bk::gui::Shell shell(bk::Platform{cad, workbooks, toolkit, system});
   shell.start();
-  return QApplication::exec();
+
+  // ---- The simulated SolidWorks' own window: beside the tool, refreshed whenever a command of
+  // the tool ends or waits on a message box. It belongs to the simulation, not to the tool.
+  bk::sim::SimulatorWindow simulator(session, sessionFile);
+  shell.setCommandObserver([&simulator] { simulator.refresh(); });
+  simulator.showBeside(shell.infoWindow());
+  // ----
+
+  const int status = QApplication::exec();
+  shell.setCommandObserver({});
+  return status;
 }

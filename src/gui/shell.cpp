@@ -16,7 +16,11 @@ void SyncingToolkit::messageBox(const std::string& title, const std::string& tex
 }
 
 Shell::Shell(const Platform& outside, std::function<void()> quit)
-    : toolkit_(outside.toolkit, [this] { toWidgets(); }),
+    : toolkit_(outside.toolkit,
+               [this] {
+                 toWidgets();
+                 notifyObserver();
+               }),
       platform_{outside.cad, outside.workbooks, toolkit_, outside.system},
       quit_(quit ? std::move(quit) : [] { QCoreApplication::quit(); }),
       info_(platform_),
@@ -33,10 +37,11 @@ void Shell::start() {
 
 bool Shell::run(const std::function<void()>& procedure) {
   toControls();
+  bool finished = false;
   try {
     procedure();
     toWidgets();
-    return true;
+    finished = true;
   } catch (const AutomationError& e) {
     report(abbruchtext(e));
   } catch (const std::exception& e) {
@@ -44,7 +49,13 @@ bool Shell::run(const std::function<void()>& procedure) {
   } catch (...) {
     report(abbruchtext(std::runtime_error("Unbekannter Fehler")));
   }
-  return false;
+  // Also after a failure: what the command wrote before it stays written.
+  notifyObserver();
+  return finished;
+}
+
+void Shell::notifyObserver() const {
+  if (observer_) observer_();
 }
 
 void Shell::report(const std::string& text) {

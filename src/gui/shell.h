@@ -51,6 +51,11 @@ class Shell {
   // Ends the tool at once.
   void exit();
 
+  // Runs whenever a command has ended and before each message box it shows: the moments the
+  // outside world may have changed while the tool waits. A view onto the outside world (the
+  // simulated SolidWorks' window) refreshes itself there; it must not throw.
+  void setCommandObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
   // What the procedures see: the outside world with the syncing message boxes.
   Platform& platform() { return platform_; }
 
@@ -66,10 +71,12 @@ class Shell {
 
  private:
   void report(const std::string& text);
+  void notifyObserver() const;
 
   SyncingToolkit toolkit_;
   Platform platform_;
   std::function<void()> quit_;
+  std::function<void()> observer_;
   FrmBkInfo info_;
   std::unique_ptr<FrmBkPassung> passung_;
   std::unique_ptr<FrmBkÄnderungen> änderungen_;

@@ -95,6 +95,35 @@ bool Session::referencedByLoaded(const DocumentData& doc) const {
   return false;
 }
 
+void Session::saveAs(const DocumentPtr& doc, std::string_view path) {
+  const std::string title = fileName(path);
+  if (title.empty()) {
+    throw std::invalid_argument("Pfad »" + std::string(path) + "« nennt keine Datei");
+  }
+  if (auto other = findByPath(path); other && other != doc) {
+    throw std::invalid_argument("Pfad »" + std::string(path) + "« gehört schon »" + other->title +
+                                "«");
+  }
+  if (auto other = findByTitle(title); other && other != doc) {
+    throw std::invalid_argument("Titel »" + title + "« gehört schon einem anderen Dokument");
+  }
+  const std::string old = doc->path;
+  if (!old.empty()) {
+    // Documents in memory are redirected to the new file; those on disk keep the old name.
+    for (const auto& other : documents_) {
+      if (other == doc || !other->loaded) continue;
+      for (auto& view : other->views) {
+        if (samePath(view.model, old)) view.model = path;
+      }
+      for (auto& component : other->components) {
+        if (samePath(component, old)) component = path;
+      }
+    }
+  }
+  doc->path = path;
+  doc->title = title;
+}
+
 void Session::forget(const DocumentPtr& doc) {
   std::erase(activations_, doc.get());
   std::erase(documents_, doc);

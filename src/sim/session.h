@@ -63,6 +63,11 @@ class Session {
   void close(const DocumentPtr& doc);
   // Whether another loaded document keeps this one in memory (drawing view, component).
   bool referencedByLoaded(const DocumentData& doc) const;
+  // Saves the document under a path, as "Speichern unter" does: the path's file name becomes
+  // its title, and loaded documents that showed or held it by its old path follow it. Throws
+  // std::invalid_argument for a path without file name, or a path or title that another
+  // document of the session has.
+  void saveAs(const DocumentPtr& doc, std::string_view path);
 
   struct Mass {
     double volume = 0;  // m³

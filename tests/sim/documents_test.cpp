@@ -158,6 +158,62 @@ TEST(DocumentObject, GoesStaleWhenItsDocumentIsUnloaded) {
   EXPECT_TRUE(w.welleDrw->properties.items.empty());
 }
 
+TEST(SaveAs, ANeverSavedDrawingGetsItsPathAndTheFileNameAsTitle) {
+  Workshop w;
+  const std::string pfad = R"(C:\Konstruktion\Deckel.SLDDRW)";
+  w.session.saveAs(w.zeichnung4, pfad);
+  auto drawing = w.object(w.zeichnung4);
+  EXPECT_EQ(drawing->GetPathName(), pfad);
+  EXPECT_EQ(drawing->GetTitle(), "Deckel.SLDDRW");
+  EXPECT_EQ(w.session.findByPath("c:/konstruktion/deckel.slddrw"), w.zeichnung4);
+  EXPECT_EQ(w.session.findByTitle("Zeichnung4"), nullptr);
+
+  // Activating it again by its path now works, and closing no longer loses it.
+  long errors = 0;
+  EXPECT_NE(w.app->ActivateDoc2(pfad, true, errors), nullptr);
+  w.app->CloseDoc("Deckel.SLDDRW");
+  EXPECT_EQ(w.session.findByPath(pfad), w.zeichnung4);
+}
+
+TEST(SaveAs, RefusesAPathWithoutFileNameOrOneAnotherDocumentHas) {
+  struct Case {
+    const char* path;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "empty"},
+      {R"(C:\Konstruktion\)", "no file name"},
+      {"c:/konstruktion/welle.slddrw", "path of another document, as Windows compares"},
+      {R"(D:\Archiv\Lager.SLDDRW)", "title of a known, not loaded document"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Workshop w;
+    EXPECT_THROW(w.session.saveAs(w.zeichnung4, c.path), std::invalid_argument);
+    EXPECT_EQ(w.zeichnung4->path, "");
+    EXPECT_EQ(w.zeichnung4->title, "Zeichnung4");
+  }
+}
+
+TEST(SaveAs, DocumentsInMemoryFollowAModelToItsNewPath) {
+  Workshop w;
+  // Saving under its own path again is no conflict.
+  w.session.saveAs(w.wellePrt, w.wellePrt->path);
+  EXPECT_EQ(w.wellePrt->title, "Welle.SLDPRT");
+
+  const std::string welle2 = R"(C:\Konstruktion\Welle2.SLDPRT)";
+  w.session.saveAs(w.wellePrt, welle2);
+  EXPECT_EQ(w.welleDrw->views.at(0).model, welle2);
+  EXPECT_TRUE(w.wellePrt->loaded);
+  // The loaded drawing keeps its model in memory under the new path.
+  EXPECT_TRUE(w.session.referencedByLoaded(*w.wellePrt));
+
+  // A drawing that is not loaded still names the old file.
+  const std::string lagerAlt = w.lagerPrt->path;
+  w.session.saveAs(w.lagerPrt, R"(C:\Konstruktion\Lager2.SLDPRT)");
+  EXPECT_EQ(w.lagerDrw->views.at(0).model, lagerAlt);
+}
+
 TEST(Application, VisibleIsKept) {
   Workshop w;
   w.app->visible(false);

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "sim/session.h"
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+
+namespace bk::sim {
+
+class TitleBlockView;
+
+// The simulated SolidWorks' own window: the session's documents and, for the selected one,
+// what it holds, with buttons for what a designer does in SolidWorks between two commands of
+// the tool. It reads and changes the model only through the session and the documents' data,
+// never through automation objects, so nothing it does is journaled as a call of the tool.
+// It is not modal and never ends the program.
+class SimulatorWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Asks for the path to save the document of that title under, starting from a suggestion;
+  // calls answer with the path, or never when the user cancels. Must not block the tool.
+  using PathQuery =
+      std::function<void(QWidget* parent, const QString& title, const QString& suggestion,
+                         std::function<void(const QString&)> answer)>;
+
+  SimulatorWindow(Session& session, std::filesystem::path sessionFile, QWidget* parent = nullptr);
+  ~SimulatorWindow() override;
+
+  // Replaces the window-modal path dialog (tests answer it themselves).
+  void setPathQuery(PathQuery query) { pathQuery_ = std::move(query); }
+
+  // Shows the session as it is now; the selected document stays selected while it is known.
+  void refresh();
+  // Shows the window to the right of the other one, without taking the focus from it.
+  void showBeside(const QWidget& neighbour);
+
+  DocumentPtr selected() const;
+
+ private:
+  QGroupBox* buildDocumentList();
+  QGroupBox* buildDetails();
+  void showDocuments();
+  void showDetails();
+  void showProperties(const DocumentData& doc);
+  void showModel(const DocumentData& doc);
+  void showDrawing(const DocumentData& doc);
+  void updateButtons();
+  void tell(const QString& text, bool failure = false);
+
+  void activateSelected();
+  void loadSelected();
+  void closeSelected();
+  void saveSelectedAs();
+  void activateConfiguration();
+  void saveWholeSession();
+
+  Session& session_;
+  std::filesystem::path sessionFile_;
+  PathQuery pathQuery_;
+  std::weak_ptr<DocumentData> selected_;
+  std::vector<std::weak_ptr<DocumentData>> rows_;   // the list's rows, in session order
+  const DocumentData* configurationsOf_ = nullptr;  // whose configurations the list shows
+  const DocumentData* propertiesOf_ = nullptr;      // whose properties the table shows
+
+  QTreeWidget* documents_ = nullptr;
+  QPushButton* activate_ = nullptr;
+  QPushButton* load_ = nullptr;
+  QPushButton* close_ = nullptr;
+  QPushButton* saveAs_ = nullptr;
+  QGroupBox* details_ = nullptr;
+  QLabel* heading_ = nullptr;
+  QTableWidget* properties_ = nullptr;
+  QGroupBox* titleBlockBox_ = nullptr;
+  TitleBlockView* titleBlock_ = nullptr;
+  QLabel* rebuildHint_ = nullptr;
+  QGroupBox* configurationsBox_ = nullptr;
+  QListWidget* configurations_ = nullptr;
+  QPushButton* activateConfiguration_ = nullptr;
+  QGroupBox* massBox_ = nullptr;
+  QLabel* density_ = nullptr;
+  QLabel* volume_ = nullptr;
+  QLabel* mass_ = nullptr;
+  QGroupBox* sheetBox_ = nullptr;
+  QLabel* sheet_ = nullptr;
+  QGroupBox* viewsBox_ = nullptr;
+  QTreeWidget* views_ = nullptr;
+  QGroupBox* layersBox_ = nullptr;
+  QListWidget* layers_ = nullptr;
+  QLabel* message_ = nullptr;
+};
+
+}  // namespace bk::sim
