@@ -26,15 +26,6 @@ void type(QWidget* window, const char* name, const QString& text) {
   QTest::keyClicks(box, text);
 }
 
-QString textOf(QWidget* window, const char* name) {
-  if (auto* box = window->findChild<QLineEdit*>(QString::fromUtf8(name))) return box->text();
-  if (auto* combo = window->findChild<QComboBox*>(QString::fromUtf8(name))) {
-    return combo->currentText();
-  }
-  ADD_FAILURE() << name;
-  return {};
-}
-
 TEST_F(GuiTest, DateButtonsPutTheSystemsDateAndLeaveTheOtherFieldsAsTyped) {
   system.date = "31.01.1999";
   for (auto [button, field] :

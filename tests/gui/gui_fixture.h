@@ -18,6 +18,16 @@
 
 namespace bk::guitest {
 
+// The text a window's text box or combo box shows.
+inline QString textOf(QWidget* window, const char* name) {
+  if (auto* box = window->findChild<QLineEdit*>(QString::fromUtf8(name))) return box->text();
+  if (auto* combo = window->findChild<QComboBox*>(QString::fromUtf8(name))) {
+    return combo->currentText();
+  }
+  ADD_FAILURE() << name;
+  return {};
+}
+
 // The tool started on a CAD system without documents and a small workbook; the boxes of the
 // start are recorded and then forgotten.
 class GuiTest : public ::testing::Test {

@@ -26,15 +26,6 @@ constexpr const char* kWelle = R"({
   }]
 })";
 
-QString textOf(QWidget* window, const char* name) {
-  if (auto* box = window->findChild<QLineEdit*>(QString::fromUtf8(name))) return box->text();
-  if (auto* combo = window->findChild<QComboBox*>(QString::fromUtf8(name))) {
-    return combo->currentText();
-  }
-  ADD_FAILURE() << name;
-  return {};
-}
-
 TEST(GuiOnSimulation, DocumentValuesReachEveryWindow) {
   sim::Session session;
   sim::loadSessionText(session, kWelle, "welle.json");
