@@ -3,6 +3,7 @@
 // Test doubles for the outside world that the simulated CAD model does not cover: message
 // boxes, the system's regional settings and an in-memory lookup workbook with a journal.
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ class FixedSystem : public System {
   std::string date = "22.12.2026";
   NumberFormat format{","};
 };
+
+// The workbook beside FixedSystem's program, joined as the platform joins paths.
+inline std::string mappenpfad() {
+  return (std::filesystem::path("/opt/blattkopf") / "Blattkopf.xls").string();
+}
 
 // Cells by worksheet position and address.
 using Zellen = std::map<std::int16_t, std::map<std::string, sheet::CellValue>>;

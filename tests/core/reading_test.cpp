@@ -43,11 +43,11 @@ TEST(Start, WithoutDocumentFillsListsAndTellsTwice) {
   EXPECT_EQ(b.w.txtBkAktDok.text, "");
   EXPECT_EQ(b.workbook.journal,
             (std::vector<std::string>{
-                "startInstance", "Visible(true)", "bind(/opt/blattkopf/Blattkopf.xls)",
-                "bind(/opt/blattkopf/Blattkopf.xls)", "bind(/opt/blattkopf/Blattkopf.xls)",
-                "bind(/opt/blattkopf/Blattkopf.xls)", "bind(/opt/blattkopf/Blattkopf.xls)",
-                "bind(/opt/blattkopf/Blattkopf.xls)", "bind(/opt/blattkopf/Blattkopf.xls)",
-                "bind(/opt/blattkopf/Blattkopf.xls)", "Close", "Visible(false)"}));
+                "startInstance", "Visible(true)", "bind(" + test::mappenpfad() + ")",
+                "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
+                "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
+                "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
+                "bind(" + test::mappenpfad() + ")", "Close", "Visible(false)"}));
 }
 
 TEST(Start, WithDrawingShowsItsValuesSheetAndReference) {
@@ -309,7 +309,7 @@ TEST(TableEditing, OpensTheWorkbookInAVisibleInstance) {
   b.w.cmdBKTabbearb_Click();
   EXPECT_EQ(b.workbook.journal,
             (std::vector<std::string>{"startInstance", "Visible(true)",
-                                      "Workbooks.Open(/opt/blattkopf/Blattkopf.xls)"}));
+                                      "Workbooks.Open(" + test::mappenpfad() + ")"}));
 }
 
 }  // namespace

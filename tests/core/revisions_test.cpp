@@ -52,8 +52,8 @@ TEST(RevisionRows, FirstOpeningWithoutDocument) {
   // Its own hidden batch, closed also without a document.
   EXPECT_EQ(b.workbook.journal,
             (std::vector<std::string>{
-                "startInstance", "Visible(false)", "bind(/opt/blattkopf/Blattkopf.xls)",
-                "bind(/opt/blattkopf/Blattkopf.xls)", "Close", "Visible(false)"}));
+                "startInstance", "Visible(false)", "bind(" + test::mappenpfad() + ")",
+                "bind(" + test::mappenpfad() + ")", "Close", "Visible(false)"}));
 }
 
 TEST(RevisionRows, PartWithConfigurationsIsReadAndWrittenAsGeneral) {

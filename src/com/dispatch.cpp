@@ -1,0 +1,516 @@
+#include "com/dispatch.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace bk::com {
+
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(const wchar_t* text, std::size_t length) {
+  if (!text || length == 0) return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string narrow(BSTR text) {
+  return text ? narrow(text, SysStringLen(text)) : std::string{};
+}
+
+Variant Variant::text(const std::string& utf8) {
+  Variant v;
+  const std::wstring w = wide(utf8);
+  v.v_.vt = VT_BSTR;
+  v.v_.bstrVal = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+  return v;
+}
+
+Variant Variant::i2(std::int16_t value) {
+  Variant v;
+  v.v_.vt = VT_I2;
+  v.v_.iVal = value;
+  return v;
+}
+
+Variant Variant::i4(long value) {
+  Variant v;
+  v.v_.vt = VT_I4;
+  v.v_.lVal = value;
+  return v;
+}
+
+Variant Variant::r8(double value) {
+  Variant v;
+  v.v_.vt = VT_R8;
+  v.v_.dblVal = value;
+  return v;
+}
+
+Variant Variant::boolean(bool value) {
+  Variant v;
+  v.v_.vt = VT_BOOL;
+  v.v_.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return v;
+}
+
+Variant Variant::omitted() {
+  Variant v;
+  v.v_.vt = VT_ERROR;
+  v.v_.scode = DISP_E_PARAMNOTFOUND;
+  return v;
+}
+
+Variant Variant::outLong(long* target) {
+  Variant v;
+  v.v_.vt = VT_BYREF | VT_I4;
+  v.v_.plVal = target;
+  return v;
+}
+
+CallCounts& callCounts() {
+  static CallCounts counts;
+  return counts;
+}
+
+// ---- errors
+
+namespace {
+
+std::string codeOf(HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+  return std::string(" (Fehlercode ") + code + ")";
+}
+
+}  // namespace
+
+std::string reasonOf(HRESULT hr) {
+  const std::string suffix = codeOf(hr);
+  switch (hr) {
+    case REGDB_E_CLASSNOTREG:
+    case CO_E_CLASSSTRING:
+      return "Der Automatisierungsserver ist auf diesem Rechner nicht registriert" + suffix;
+    case MK_E_UNAVAILABLE:
+      return "Der Automatisierungsserver läuft nicht" + suffix;
+    case CO_E_SERVER_EXEC_FAILURE:
+    case CO_E_APPNOTFOUND:
+      return "Der Automatisierungsserver ließ sich nicht starten" + suffix;
+    case RPC_E_CALL_REJECTED:
+    case RPC_E_SERVERCALL_RETRYLATER:
+      return "Der Automatisierungsserver ist beschäftigt und nahm den Aufruf auch nach " +
+             std::to_string(Apartment::retryBound()) + " ms wiederholter Versuche nicht an" +
+             suffix;
+    case RPC_E_DISCONNECTED:
+    case RPC_E_SERVERFAULT:
+    case CO_E_OBJNOTCONNECTED:
+    case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
+    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED):
+      return "Die Verbindung zum Automatisierungsserver ist abgebrochen" + suffix;
+    case DISP_E_UNKNOWNNAME:
+    case DISP_E_MEMBERNOTFOUND:
+      return "Der Automatisierungsserver kennt dieses Element nicht" + suffix;
+    case DISP_E_BADPARAMCOUNT:
+    case DISP_E_PARAMNOTFOUND:
+    case DISP_E_PARAMNOTOPTIONAL:
+      return "Die Anzahl der Argumente passt nicht zum Element" + suffix;
+    case DISP_E_TYPEMISMATCH:
+    case DISP_E_BADVARTYPE:
+      return "Ein Argument hat nicht den Typ, den das Element erwartet" + suffix;
+    case DISP_E_EXCEPTION:
+      return "Der Automatisierungsserver meldet einen Fehler" + suffix;
+    case E_NOINTERFACE:
+      return "Das Objekt ist kein Automatisierungsobjekt" + suffix;
+    case MK_E_CANTOPENFILE:
+    case STG_E_FILENOTFOUND:
+    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND):
+    case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
+      return "Die Datei wurde nicht gefunden" + suffix;
+    default:
+      break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(hr), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
+      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string system = n ? narrow(text, n) : std::string{};
+  if (text) LocalFree(text);
+  while (!system.empty() && (system.back() == '\n' || system.back() == '\r' ||
+                             system.back() == ' ' || system.back() == '.')) {
+    system.pop_back();
+  }
+  return (system.empty() ? "Der Aufruf ist fehlgeschlagen" : system) + suffix;
+}
+
+void fail(const std::string& member, const std::string& target, HRESULT hr, EXCEPINFO* info) {
+  if (hr == DISP_E_EXCEPTION && info) {
+    if (info->pfnDeferredFillIn) info->pfnDeferredFillIn(info);
+    std::string reason = narrow(info->bstrDescription);
+    const HRESULT code = info->scode ? info->scode : static_cast<HRESULT>(info->wCode);
+    SysFreeString(info->bstrDescription);
+    SysFreeString(info->bstrSource);
+    SysFreeString(info->bstrHelpFile);
+    if (reason.empty()) reason = reasonOf(code ? code : hr);
+    throw AutomationError(member, target, reason);
+  }
+  throw AutomationError(member, target, reasonOf(hr));
+}
+
+// ---- the busy server
+
+namespace {
+
+std::atomic<DWORD> retryBoundMs{10000};
+
+// A rejected call is tried again every few milliseconds, as long as the bound allows.
+constexpr long kRetryDelayMs = 50;
+
+bool rejected(HRESULT hr) {
+  return hr == RPC_E_CALL_REJECTED || hr == RPC_E_SERVERCALL_RETRYLATER;
+}
+
+class MessageFilter final : public IMessageFilter {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IMessageFilter) {
+      *out = static_cast<IMessageFilter*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
+    return SERVERCALL_ISHANDLED;
+  }
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD elapsed, DWORD type) override {
+    if (type != SERVERCALL_RETRYLATER && type != SERVERCALL_REJECTED) return static_cast<DWORD>(-1);
+    return static_cast<DWORD>(retryDelay(elapsed));
+  }
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override {
+    return PENDINGMSG_WAITDEFPROCESS;
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+long retryDelay(DWORD elapsed) {
+  return elapsed < retryBoundMs.load() ? kRetryDelayMs : -1;
+}
+
+DWORD Apartment::retryBound() {
+  return retryBoundMs.load();
+}
+void Apartment::setRetryBound(DWORD milliseconds) {
+  retryBoundMs.store(milliseconds);
+}
+
+Apartment::Apartment(DWORD retryMilliseconds) {
+  setRetryBound(retryMilliseconds);
+  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(hr)) throw AutomationError("CoInitializeEx", "", reasonOf(hr));
+  initialized_ = true;
+  filter_ = new MessageFilter;
+  CoRegisterMessageFilter(filter_, &previous_);
+}
+
+Apartment::~Apartment() {
+  IMessageFilter* ours = nullptr;
+  CoRegisterMessageFilter(previous_, &ours);
+  if (ours) ours->Release();
+  if (previous_) previous_->Release();
+  if (filter_) filter_->Release();
+  if (initialized_) CoUninitialize();
+}
+
+// ---- servers
+
+namespace {
+
+CLSID classOf(const std::string& progId) {
+  CLSID clsid{};
+  const HRESULT hr = CLSIDFromProgID(wide(progId).c_str(), &clsid);
+  if (FAILED(hr)) {
+    throw AutomationError("CreateObject", progId,
+                          "»" + progId + "« ist auf diesem Rechner nicht registriert" + codeOf(hr));
+  }
+  return clsid;
+}
+
+IDispatch* create(const CLSID& clsid, const std::string& progId) {
+  IDispatch* d = nullptr;
+  const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                      reinterpret_cast<void**>(&d));
+  if (FAILED(hr) || !d) {
+    throw AutomationError("CreateObject", progId,
+                          "»" + progId + "« ließ sich nicht starten: " + reasonOf(hr));
+  }
+  return d;
+}
+
+}  // namespace
+
+IDispatch* connect(const std::string& progId) {
+  const CLSID clsid = classOf(progId);
+  IUnknown* running = nullptr;
+  if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running) {
+    IDispatch* d = nullptr;
+    const HRESULT hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+    running->Release();
+    if (FAILED(hr) || !d) fail("CreateObject", progId, hr);
+    return d;
+  }
+  return create(clsid, progId);
+}
+
+IDispatch* start(const std::string& progId) {
+  return create(classOf(progId), progId);
+}
+
+// ---- calls by name
+
+Object::Object(IDispatch* dispatch, std::string target) : state_(std::make_shared<State>()) {
+  state_->dispatch = dispatch;
+  state_->target = std::move(target);
+}
+
+Object::State::~State() {
+  if (dispatch) dispatch->Release();
+}
+
+DISPID Object::member(const std::string& name) const {
+  if (auto it = state_->members.find(name); it != state_->members.end()) return it->second;
+  std::wstring w = wide(name);
+  LPOLESTR names[] = {w.data()};
+  DISPID id = DISPID_UNKNOWN;
+  ++callCounts().names;
+  const HRESULT hr = state_->dispatch->GetIDsOfNames(IID_NULL, names, 1, 1033, &id);
+  if (FAILED(hr)) fail(name, state_->target, hr);
+  state_->members.emplace(name, id);
+  return id;
+}
+
+Variant Object::invoke(const std::string& name, WORD flags, std::vector<Variant>& args,
+                       bool put) const {
+  if (!*this)
+    throw AutomationError(name, "", "Kein Objekt, auf dem das Element aufgerufen werden kann");
+  const DISPID id = member(name);
+  // Invoke takes the arguments last to first.
+  std::vector<VARIANT> reversed;
+  reversed.reserve(args.size());
+  for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(**it);
+  DISPID namedPut = DISPID_PROPERTYPUT;
+  DISPPARAMS params{reversed.data(), put ? &namedPut : nullptr, static_cast<UINT>(reversed.size()),
+                    put ? 1u : 0u};
+
+  const DWORD start = GetTickCount();
+  while (true) {
+    Variant result;
+    EXCEPINFO info{};
+    UINT argError = 0;
+    ++callCounts().invokes;
+    const HRESULT hr = state_->dispatch->Invoke(id, IID_NULL, 1033, flags, &params,
+                                                put ? nullptr : result.get(), &info, &argError);
+    if (SUCCEEDED(hr)) return result;
+    // Where the COM runtime does not consult the message filter itself, this loop does.
+    if (rejected(hr)) {
+      const long delay = retryDelay(GetTickCount() - start);
+      if (delay >= 0) {
+        Sleep(static_cast<DWORD>(delay));
+        continue;
+      }
+    }
+    fail(name, state_->target, hr, &info);
+  }
+}
+
+Variant Object::call(const std::string& member, Args args) const {
+  return invoke(member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args.values(), false);
+}
+
+void Object::put(const std::string& member, Args indices, Variant value) const {
+  auto& values = indices.values();
+  values.push_back(std::move(value));
+  invoke(member, DISPATCH_PROPERTYPUT, values, true);
+}
+
+// ---- results
+
+namespace {
+
+std::string typeName(VARTYPE vt) {
+  char text[32];
+  std::snprintf(text, sizeof text, "VARIANT-Typ %u", static_cast<unsigned>(vt));
+  return text;
+}
+
+[[noreturn]] void unexpected(const Variant& v, const std::string& member, const std::string& target,
+                             const char* wanted) {
+  throw AutomationError(member, target,
+                        std::string("Der Automatisierungsserver lieferte ") + typeName(v.type()) +
+                            " statt " + wanted);
+}
+
+// The one-dimensional array a VARIANT holds, or null.
+SAFEARRAY* vector(const Variant& v, VARTYPE element) {
+  if (v.type() != (VT_ARRAY | element)) return nullptr;
+  SAFEARRAY* array = (*v).parray;
+  return array && SafeArrayGetDim(array) == 1 ? array : nullptr;
+}
+
+template <typename F>
+bool eachElement(SAFEARRAY* array, F&& f) {
+  LONG lower = 0, upper = -1;
+  SafeArrayGetLBound(array, 1, &lower);
+  SafeArrayGetUBound(array, 1, &upper);
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, &data))) return false;
+  bool ok = true;
+  for (LONG i = 0; ok && i <= upper - lower; ++i) ok = f(data, static_cast<std::size_t>(i));
+  SafeArrayUnaccessData(array);
+  return ok;
+}
+
+bool numberIn(const VARIANT& v, double& out) {
+  switch (v.vt) {
+    case VT_R8:
+      out = v.dblVal;
+      return true;
+    case VT_R4:
+      out = v.fltVal;
+      return true;
+    case VT_I4:
+      out = v.lVal;
+      return true;
+    case VT_I2:
+      out = v.iVal;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string textOf(const Variant& v, const std::string& member, const std::string& target) {
+  if (v.type() != VT_BSTR) unexpected(v, member, target, "Text");
+  return narrow((*v).bstrVal);
+}
+
+long longOf(const Variant& v, const std::string& member, const std::string& target) {
+  switch (v.type()) {
+    case VT_I4:
+      return (*v).lVal;
+    case VT_I2:
+      return (*v).iVal;
+    case VT_UI1:
+      return (*v).bVal;
+    case VT_UI2:
+      return (*v).uiVal;
+    case VT_INT:
+      return (*v).intVal;
+    default:
+      unexpected(v, member, target, "einer ganzen Zahl");
+  }
+}
+
+bool boolOf(const Variant& v, const std::string& member, const std::string& target) {
+  if (v.type() != VT_BOOL) unexpected(v, member, target, "einem Wahrheitswert");
+  return (*v).boolVal != VARIANT_FALSE;
+}
+
+double doubleOf(const Variant& v, const std::string& member, const std::string& target) {
+  double d = 0;
+  if (!numberIn(*v, d)) unexpected(v, member, target, "einer Zahl");
+  return d;
+}
+
+std::vector<double> numbersOf(const Variant& v, const std::string& member,
+                              const std::string& target) {
+  std::vector<double> out;
+  if (SAFEARRAY* doubles = vector(v, VT_R8)) {
+    eachElement(doubles, [&](void* data, std::size_t i) {
+      out.push_back(static_cast<double*>(data)[i]);
+      return true;
+    });
+    return out;
+  }
+  if (SAFEARRAY* variants = vector(v, VT_VARIANT)) {
+    const bool all = eachElement(variants, [&](void* data, std::size_t i) {
+      double d = 0;
+      if (!numberIn(static_cast<VARIANT*>(data)[i], d)) return false;
+      out.push_back(d);
+      return true;
+    });
+    if (all) return out;
+  }
+  unexpected(v, member, target, "einer Reihe von Zahlen");
+}
+
+std::vector<std::string> textsOf(const Variant& v, const std::string& member,
+                                 const std::string& target) {
+  std::vector<std::string> out;
+  if (SAFEARRAY* texts = vector(v, VT_BSTR)) {
+    eachElement(texts, [&](void* data, std::size_t i) {
+      out.push_back(narrow(static_cast<BSTR*>(data)[i]));
+      return true;
+    });
+    return out;
+  }
+  if (SAFEARRAY* variants = vector(v, VT_VARIANT)) {
+    const bool all = eachElement(variants, [&](void* data, std::size_t i) {
+      const VARIANT& e = static_cast<VARIANT*>(data)[i];
+      if (e.vt != VT_BSTR) return false;
+      out.push_back(narrow(e.bstrVal));
+      return true;
+    });
+    if (all) return out;
+  }
+  unexpected(v, member, target, "einer Reihe von Texten");
+}
+
+Object objectOf(Variant v, const std::string& member, const std::string& target,
+                std::string objectTarget) {
+  switch (v.type()) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return {};
+    case VT_DISPATCH: {
+      IDispatch* d = (*v).pdispVal;
+      if (!d) return {};
+      d->AddRef();
+      return Object(d, std::move(objectTarget));
+    }
+    case VT_UNKNOWN: {
+      IUnknown* u = (*v).punkVal;
+      if (!u) return {};
+      IDispatch* d = nullptr;
+      if (FAILED(u->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d) break;
+      return Object(d, std::move(objectTarget));
+    }
+    default:
+      break;
+  }
+  unexpected(v, member, target, "einem Objekt");
+}
+
+}  // namespace bk::com

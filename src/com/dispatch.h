@@ -1,0 +1,172 @@
+#pragma once
+
+// Late binding: an automation object's members called by name through IDispatch, with the
+// VARIANT, BSTR and SAFEARRAY conversions and the one error type for every failure.
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <oleauto.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/platform/error.h"
+
+namespace bk::com {
+
+std::wstring wide(const std::string& utf8);
+std::string narrow(const wchar_t* text, std::size_t length);
+std::string narrow(BSTR text);
+
+// An owned VARIANT.
+class Variant {
+ public:
+  Variant() { VariantInit(&v_); }
+  ~Variant() { VariantClear(&v_); }
+  Variant(Variant&& other) noexcept : v_(other.v_) { other.v_.vt = VT_EMPTY; }
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      VariantClear(&v_);
+      v_ = other.v_;
+      other.v_.vt = VT_EMPTY;
+    }
+    return *this;
+  }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+
+  static Variant text(const std::string& utf8);
+  static Variant i2(std::int16_t value);
+  static Variant i4(long value);
+  static Variant r8(double value);
+  static Variant boolean(bool value);
+  // An optional argument left out: VT_ERROR with DISP_E_PARAMNOTFOUND.
+  static Variant omitted();
+  // A long the server writes into (VT_BYREF | VT_I4); `target` must outlive the call.
+  static Variant outLong(long* target);
+
+  VARIANT* get() { return &v_; }
+  const VARIANT& operator*() const { return v_; }
+  VARTYPE type() const { return v_.vt; }
+
+ private:
+  VARIANT v_;
+};
+
+// Arguments in call order.
+class Args {
+ public:
+  Args() = default;
+  Args&& text(const std::string& value) && { return std::move(*this).add(Variant::text(value)); }
+  Args&& i2(std::int16_t value) && { return std::move(*this).add(Variant::i2(value)); }
+  Args&& i4(long value) && { return std::move(*this).add(Variant::i4(value)); }
+  Args&& r8(double value) && { return std::move(*this).add(Variant::r8(value)); }
+  Args&& boolean(bool value) && { return std::move(*this).add(Variant::boolean(value)); }
+  Args&& omitted(int count = 1) && {
+    for (int i = 0; i < count; ++i) values_.push_back(Variant::omitted());
+    return std::move(*this);
+  }
+  Args&& add(Variant value) && {
+    values_.push_back(std::move(value));
+    return std::move(*this);
+  }
+  std::vector<Variant>& values() { return values_; }
+
+ private:
+  std::vector<Variant> values_;
+};
+
+// Calls that crossed to the server: GetIDsOfNames and Invoke, counted for the whole process.
+struct CallCounts {
+  long names = 0;
+  long invokes = 0;
+  // Workbook binds through a file moniker; each asks the running object table besides.
+  long binds = 0;
+  long total() const { return names + invokes; }
+};
+CallCounts& callCounts();
+
+// An IDispatch reference and what it stands for in messages ("SolidWorks", a document's
+// name, a workbook's path). Copies share the reference and the member numbers found so far.
+class Object {
+ public:
+  Object() = default;
+  // Takes over one reference.
+  Object(IDispatch* dispatch, std::string target);
+
+  explicit operator bool() const { return state_ && state_->dispatch; }
+  const std::string& target() const { return state_->target; }
+  IDispatch* dispatch() const { return state_ ? state_->dispatch : nullptr; }
+
+  // A method call or a property read (as Basic's late binding does both).
+  Variant call(const std::string& member, Args args = {}) const;
+  // A property assignment: DISPATCH_PROPERTYPUT, the value as the named argument
+  // DISPID_PROPERTYPUT after the indices.
+  void put(const std::string& member, Args indices, Variant value) const;
+
+ private:
+  struct State {
+    IDispatch* dispatch = nullptr;
+    std::string target;
+    std::map<std::string, DISPID> members;
+    ~State();
+  };
+  DISPID member(const std::string& name) const;
+  Variant invoke(const std::string& name, WORD flags, std::vector<Variant>& args, bool put) const;
+
+  std::shared_ptr<State> state_;
+};
+
+// The result of `member` on `target` as the type the caller needs; any other VARIANT type is
+// the one error, with the member's name.
+std::string textOf(const Variant& v, const std::string& member, const std::string& target);
+long longOf(const Variant& v, const std::string& member, const std::string& target);
+bool boolOf(const Variant& v, const std::string& member, const std::string& target);
+double doubleOf(const Variant& v, const std::string& member, const std::string& target);
+std::vector<double> numbersOf(const Variant& v, const std::string& member,
+                              const std::string& target);
+std::vector<std::string> textsOf(const Variant& v, const std::string& member,
+                                 const std::string& target);
+// An object, or none (VT_EMPTY, VT_NULL, a null VT_DISPATCH); `objectTarget` names it.
+Object objectOf(Variant v, const std::string& member, const std::string& target,
+                std::string objectTarget);
+
+// A failed COM call as the one error: the HRESULT, or the server's own exception text.
+[[noreturn]] void fail(const std::string& member, const std::string& target, HRESULT hr,
+                       EXCEPINFO* info = nullptr);
+// A German reason for an HRESULT, with its code.
+std::string reasonOf(HRESULT hr);
+
+// The running instance of the server registered under progId, else a new one (what Basic's
+// CreateObject does for a single-instance server). Throws the one error ("CreateObject").
+IDispatch* connect(const std::string& progId);
+// Always a new instance of the server.
+IDispatch* start(const std::string& progId);
+
+// COM for this thread: a single-threaded apartment with a message filter that retries calls
+// a busy server rejects, for a bounded time.
+class Apartment {
+ public:
+  explicit Apartment(DWORD retryMilliseconds = 10000);
+  ~Apartment();
+  Apartment(const Apartment&) = delete;
+  Apartment& operator=(const Apartment&) = delete;
+
+  // How long a rejected call is retried, for this process.
+  static DWORD retryBound();
+  static void setRetryBound(DWORD milliseconds);
+
+ private:
+  bool initialized_ = false;
+  IMessageFilter* previous_ = nullptr;
+  IMessageFilter* filter_ = nullptr;
+};
+
+// The delay before the next try of a call rejected `elapsed` milliseconds after its first
+// try; -1: give up. The message filter and the call loop share it.
+long retryDelay(DWORD elapsed);
+
+}  // namespace bk::com

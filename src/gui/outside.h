@@ -1,0 +1,33 @@
+#pragma once
+
+// The outside world the tool runs against, chosen by CMake at link time: the simulated
+// SolidWorks with its own window and the workbook file reader elsewhere (outside_sim.cpp),
+// SolidWorks and Excel over COM on Windows (outside_com.cpp). main() knows neither.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+
+namespace bk::gui {
+
+class Shell;
+
+class Outside {
+ public:
+  virtual ~Outside() = default;
+  virtual cad::Connector& cad() = 0;
+  virtual sheet::Spreadsheet& workbooks() = 0;
+  virtual System& system() = 0;
+  // Once the main window is up: what the platform shows beside it, and its hooks on the shell.
+  virtual void besideShell(Shell&) {}
+  // Before the shell goes.
+  virtual void beforeExit(Shell&) {}
+};
+
+// The program's arguments after its name. nullptr when the outside world cannot be set up;
+// the user has been told why.
+std::unique_ptr<Outside> makeOutside(const std::vector<std::string>& arguments, Toolkit& toolkit);
+
+}  // namespace bk::gui

@@ -1,0 +1,414 @@
+// What goes wrong between the tool and the automation servers, through COM: busy and missing
+// servers, refused calls, results of the wrong type, and the spreadsheet's own failures; also
+// the conversions that each direction of a call makes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "com/windows_system.h"
+#include "core/notices.h"
+#include "core/titleblock/frm_bk_info.h"
+#include "world.h"
+
+namespace bk {
+namespace {
+
+using test::ComOffice;
+using test::LocalOffice;
+
+constexpr const char* kWelleZng = R"(C:\Konstruktion\Welle.SLDDRW)";
+constexpr const char* kWellePrt = R"(C:\Konstruktion\Welle.SLDPRT)";
+
+template <typename F>
+AutomationError failureOf(F&& f) {
+  try {
+    f();
+  } catch (const AutomationError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no AutomationError";
+  return AutomationError("", "", "");
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// ---- a busy server
+
+TEST(BusyServer, RejectedCallsAreRetriedUntilTheServerTakesThem) {
+  ComOffice com({"--busy", "5"}, {"--busy", "5"});
+  LocalOffice local;
+  FrmBkInfo w{com.platform};
+  FrmBkInfo l{local.platform};
+  w.Form_Load();
+  l.Form_Load();
+  EXPECT_EQ(com.sw->count("busy: call rejected"), 5);
+  EXPECT_EQ(com.xl->count("busy: call rejected"), 5);
+  EXPECT_EQ(w.txtBkBenennung.text, l.txtBkBenennung.text);
+  EXPECT_EQ(w.cmbBKWerkstoff.items, l.cmbBKWerkstoff.items);
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+}
+
+TEST(BusyServer, AServerBusyBeyondTheBoundIsTheOneErrorWithTheMember) {
+  ComOffice com({"--busy", "1000000"});
+  const DWORD bound = com::Apartment::retryBound();
+  com::Apartment::setRetryBound(400);
+  const auto start = std::chrono::steady_clock::now();
+  const auto e = failureOf([&] { com.cad.attach()->ActiveDoc(); });
+  const auto took = std::chrono::steady_clock::now() - start;
+  com::Apartment::setRetryBound(bound);
+  EXPECT_EQ(e.member(), "ActiveDoc");
+  EXPECT_TRUE(contains(e.reason(), "beschäftigt")) << e.what();
+  EXPECT_GE(took, std::chrono::milliseconds(400));
+  EXPECT_GT(com.sw->count("busy: call rejected"), 1);
+}
+
+// ---- servers not there
+
+// Takes a ProgID out of the registry for the test and puts it back afterwards.
+class Unregistered {
+ public:
+  explicit Unregistered(const std::string& progId) : key_(com::wide(progId + "\\CLSID")) {
+    wchar_t value[64];
+    LONG size = sizeof value;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, key_.c_str(), value, &size) == ERROR_SUCCESS) {
+      clsid_ = value;
+    }
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, com::wide(progId).c_str());
+  }
+  ~Unregistered() {
+    if (clsid_.empty()) return;
+    HKEY k = nullptr;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k,
+                    nullptr);
+    RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid_.c_str()),
+                   static_cast<DWORD>((clsid_.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+  }
+  bool wasRegistered() const { return !clsid_.empty(); }
+
+ private:
+  std::wstring key_;
+  std::wstring clsid_;
+};
+
+TEST(MissingServer, AServerNotRegisteredIsTheOneErrorAndTheWindowStaysUsable) {
+  {
+    Unregistered sw("SldWorks.Application");
+    ASSERT_TRUE(sw.wasRegistered());
+    com::CadConnector cad;
+    const auto e = failureOf([&] { cad.attach(); });
+    EXPECT_EQ(e.member(), "CreateObject");
+    EXPECT_EQ(e.target(), "SldWorks.Application");
+    EXPECT_TRUE(contains(e.reason(), "nicht registriert")) << e.what();
+  }
+  {
+    Unregistered xl("Excel.Application");
+    ASSERT_TRUE(xl.wasRegistered());
+    com::ComSpreadsheet workbooks;
+    const auto e = failureOf([&] { workbooks.startInstance(); });
+    EXPECT_EQ(e.member(), "CreateObject");
+    EXPECT_TRUE(contains(e.reason(), "nicht registriert")) << e.what();
+  }
+  // Registered again, the same objects reach the servers.
+  ComOffice com;
+  EXPECT_EQ(com.cad.attach()->ActiveDoc()->GetTitle(), "Welle.SLDDRW");
+}
+
+// Waits, bounded, until the log has `line` `count` times.
+bool logReaches(const std::string& log, const std::string& line, int count) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(com::wide(log).c_str());
+    int n = 0;
+    for (std::string l; std::getline(in, l);) n += l == line;
+    if (n >= count) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+int linesOf(const std::string& log, const std::string& line) {
+  std::ifstream in(com::wide(log).c_str());
+  int n = 0;
+  for (std::string l; std::getline(in, l);) n += l == line;
+  return n;
+}
+
+TEST(MissingServer, AServerNotRunningIsStartedThroughItsRegistration) {
+  const std::string swLog = test::logDirectory() + "\\registered.sw_server.log";
+  const std::string xlLog = test::logDirectory() + "\\registered.excel_server.log";
+  const int swEnded = linesOf(swLog, "server: ended");
+  const int xlEnded = linesOf(xlLog, "server: ended");
+  {
+    com::CadConnector cad;
+    auto doc = cad.attach()->ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), "Welle.SLDDRW");
+    com::ComSpreadsheet workbooks;
+    auto excel = workbooks.startInstance();
+    excel->Visible(false);
+    // The registered servers end on their own quit members, which the tool never calls.
+    com::Object(com::connect("SldWorks.Application"), "SolidWorks").call("ExitApp");
+    com::Object(com::start("Excel.Application"), "Excel").call("Quit");
+  }
+  EXPECT_TRUE(logReaches(swLog, "server: ended", swEnded + 1));
+  EXPECT_TRUE(logReaches(xlLog, "server: ended", xlEnded + 1));
+}
+
+// ---- refused calls and unexpected results
+
+struct RefusedCase {
+  const char* option;  // --fail or --odd
+  const char* member;
+  void (*call)(cad::Application&);
+  const char* reason;  // a part of the German reason
+};
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, IsTheOneErrorWithTheMembersName) {
+  const RefusedCase& c = GetParam();
+  ComOffice com({c.option, c.member});
+  const auto e = failureOf([&] {
+    auto app = com.cad.attach();
+    c.call(*app);
+  });
+  EXPECT_EQ(e.member(), c.member);
+  EXPECT_TRUE(contains(e.reason(), c.reason)) << e.what();
+  // The server lives on: the next call goes through.
+  EXPECT_EQ(com.cad.attach()->ActiveDoc()->GetPathName(), kWelleZng);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Com, Refused,
+    testing::Values(
+        RefusedCase{"--fail", "GetTitle", [](cad::Application& a) { a.ActiveDoc()->GetTitle(); },
+                    "Simulierter Fehler"},
+        RefusedCase{
+            "--fail", "CustomInfo2",
+            [](cad::Application& a) {
+              a.OpenDoc(kWellePrt, cad::swDocPART)->CustomInfo2("Standard", "Bezeichnung", "x");
+            },
+            "Simulierter Fehler"},
+        RefusedCase{
+            "--fail", "GetMassProperties",
+            [](cad::Application& a) { a.OpenDoc(kWellePrt, cad::swDocPART)->GetMassProperties(); },
+            "Simulierter Fehler"},
+        RefusedCase{"--odd", "GetType", [](cad::Application& a) { a.ActiveDoc()->GetType(); },
+                    "VARIANT-Typ 7"},
+        RefusedCase{"--odd", "GetProperties",
+                    [](cad::Application& a) { a.ActiveDoc()->GetCurrentSheet()->GetProperties(); },
+                    "Reihe von Zahlen"},
+        RefusedCase{"--odd", "GetConfigurationNames",
+                    [](cad::Application& a) {
+                      a.OpenDoc(kWellePrt, cad::swDocPART)->GetConfigurationNames();
+                    },
+                    "Reihe von Texten"},
+        RefusedCase{"--odd", "GetFirstView",
+                    [](cad::Application& a) { a.ActiveDoc()->GetFirstView(); }, "einem Objekt"}),
+    [](const auto& info) { return std::string(info.param.option + 2) + "_" + info.param.member; });
+
+TEST(Refused, AFailingCallStopsTheCommandThere) {
+  ComOffice com({"--fail", "CustomInfo"});
+  FrmBkInfo w{com.platform};
+  const auto e = failureOf([&] { w.cmdBkAuslesen_Click(); });
+  EXPECT_EQ(e.member(), "CustomInfo");
+  EXPECT_EQ(com.sw->count("ModelDoc2.CustomInfo"), 1);
+}
+
+// ---- arguments and results across the process boundary
+
+TEST(Conversions, ActivateDoc2HandsItsErrorCodeBack) {
+  ComOffice com;
+  LocalOffice local;
+  for (const std::string& name :
+       {std::string(kWellePrt), std::string(R"(C:\Konstruktion\Fehlt.SLDPRT)")}) {
+    long viaCom = -1, inProcess = -1;
+    auto a = com.cad.attach()->ActivateDoc2(name, true, viaCom);
+    auto b = local.cad.attach()->ActivateDoc2(name, true, inProcess);
+    EXPECT_EQ(viaCom, inProcess) << name;
+    EXPECT_EQ(a == nullptr, b == nullptr) << name;
+    if (a) {
+      EXPECT_EQ(a->GetPathName(), b->GetPathName());
+    }
+  }
+}
+
+// Members the commands only ever set, read back in both worlds.
+TEST(Conversions, VisibilityReadsBackAsSet) {
+  ComOffice com;
+  LocalOffice local;
+  for (const bool value : {false, true}) {
+    std::vector<bool> seen[2];
+    int i = 0;
+    for (cad::Connector* cad :
+         {static_cast<cad::Connector*>(&com.cad), static_cast<cad::Connector*>(&local.cad)}) {
+      auto app = cad->attach();
+      app->visible(value);
+      auto layer = app->ActiveDoc()->GetLayerManager()->GetLayer("Bemaßung");
+      ASSERT_NE(layer, nullptr);
+      layer->visible(value);
+      seen[i++] = {app->visible(), layer->visible()};
+    }
+    EXPECT_EQ(seen[0], (std::vector<bool>{value, value}));
+    EXPECT_EQ(seen[0], seen[1]);
+  }
+}
+
+TEST(Conversions, TextsKeepEveryCharacterBothWays) {
+  ComOffice com;
+  auto doc = com.cad.attach()->ActiveDoc();
+  for (const std::string& text :
+       {std::string(""), std::string("Ø 45 × 130 – gehärtet, Maß ±0,1 µm"),
+        std::string("日本語 ✓ \xF0\x9F\x94\xA9"), std::string(300, 'x')}) {
+    doc->CustomInfo("Bemerkung", text);
+    EXPECT_EQ(doc->CustomInfo("Bemerkung"), text);
+  }
+  EXPECT_EQ(doc->CustomInfo("gibt es nicht"), "");
+}
+
+// ---- the spreadsheet through COM
+
+// Every cell of the first columns and rows of every worksheet reads through COM as it reads
+// from the file in-process: empty, text, numbers, booleans, error values.
+class Cells : public testing::TestWithParam<const char*> {};
+
+TEST_P(Cells, ReadThroughComAsFromTheFile) {
+  const std::string path = test::windowsPath(std::string(BK_XLS_FIXTURES) + "/" + GetParam());
+  ComOffice com;
+  test::FileWorkbooks files;
+  auto viaCom = com.workbooks.bind(path);
+  auto fromFile = files.bind(path);
+  int filled = 0;
+  for (std::int16_t s = 1;; ++s) {
+    std::shared_ptr<sheet::Worksheet> a, b;
+    try {
+      b = fromFile->Worksheets(s);
+    } catch (const AutomationError&) {
+      EXPECT_THROW(viaCom->Worksheets(s), AutomationError);
+      break;
+    }
+    a = viaCom->Worksheets(s);
+    for (const char* column : {"A", "B", "C", "D"}) {
+      for (int row = 1; row <= 8; ++row) {
+        const std::string cell = column + std::to_string(row);
+        const sheet::CellValue expected = b->Range(cell);
+        EXPECT_EQ(a->Range(cell), expected) << GetParam() << " " << s << " " << cell;
+        filled += !expected.isEmpty();
+      }
+    }
+  }
+  EXPECT_GT(filled, 0);
+  viaCom->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Com, Cells,
+                         testing::Values("formula_cached_results.xls", "rk_mulrk_boolerr.xls",
+                                         "blanks_gap_number_in_text.xls", "empty_string_cell.xls",
+                                         "positions_not_names.xls"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(Workbook, FailuresNameTheWorkbookWorksheetAndCell) {
+  ComOffice com;
+  auto book = com.workbooks.bind(test::kWorkbook);
+  auto e = failureOf([&] { book->Worksheets(12); });
+  EXPECT_EQ(e.member(), "Worksheets");
+  EXPECT_TRUE(contains(e.reason(), "hat kein Arbeitsblatt Nr. 12 (sie hat 11)")) << e.what();
+  e = failureOf([&] { book->Worksheets(1)->Range("A0"); });
+  EXPECT_EQ(e.member(), "Range");
+  EXPECT_TRUE(contains(e.reason(), "Arbeitsblatt 1: »A0« ist keine Zelladresse")) << e.what();
+  book->Close();
+  e = failureOf([&] { book->Worksheets(1); });
+  EXPECT_TRUE(contains(e.reason(), "bereits geschlossen")) << e.what();
+
+  const std::string missing = test::kWorkbookDirectory + "\\Fehlt.xls";
+  e = failureOf([&] { com.workbooks.bind(missing); });
+  EXPECT_EQ(e.member(), "GetObject");
+  EXPECT_EQ(e.target(), missing);
+  EXPECT_TRUE(contains(e.reason(), "wurde nicht gefunden")) << e.what();
+
+  const std::string broken = test::windowsPath(std::string(BK_XLS_FIXTURES) + "/truncated.xls");
+  e = failureOf([&] { com.workbooks.bind(broken); });
+  EXPECT_EQ(e.member(), "GetObject");
+  EXPECT_TRUE(contains(e.reason(), "ist beschädigt")) << e.what();
+}
+
+TEST(Workbook, BindingReachesTheOpenCopyUntilItIsClosed) {
+  ComOffice com;
+  auto opens = [&] { return com.xl->count("Workbook.Load") + com.xl->count("Workbooks.Open"); };
+  auto first = com.workbooks.bind(test::kWorkbook);
+  auto second = com.workbooks.bind(test::kWorkbook);
+  EXPECT_EQ(opens(), 1);
+  EXPECT_EQ(second->Worksheets(5)->Range("A2"), first->Worksheets(5)->Range("A2"));
+  second->Close();
+  // The closed copy is gone from the running object table: the next bind opens the file anew.
+  auto third = com.workbooks.bind(test::kWorkbook);
+  EXPECT_EQ(opens(), 2);
+  EXPECT_EQ(third->Worksheets(5)->Range("A2"), sheet::CellValue{"S235JR"});
+  third->Close();
+}
+
+// A file saved by the spreadsheet application names its class in the container's root entry;
+// then the file moniker itself creates the workbook object and has it load the file.
+TEST(Workbook, AFileThatNamesItsClassIsLoadedThroughTheMoniker) {
+  const std::string copy = test::logDirectory() + "\\Blattkopf-mit-Klasse.xls";
+  {
+    std::ifstream in(com::wide(test::kWorkbook).c_str(), std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto u32 = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    const std::size_t root = (std::size_t{u32(0x30)} + 1) * 512;
+    wchar_t text[64];
+    const std::wstring clsid = [&] {
+      CLSID id{};
+      wchar_t key[] = L"Excel.Sheet.8";
+      CLSIDFromProgID(key, &id);
+      StringFromGUID2(id, text, 64);
+      std::memcpy(&bytes[root + 80], &id, sizeof id);
+      return std::wstring(text);
+    }();
+    ASSERT_NE(clsid, L"{00000000-0000-0000-0000-000000000000}");
+    std::ofstream out(com::wide(copy).c_str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ComOffice com;
+  auto book = com.workbooks.bind(copy);
+  EXPECT_EQ(com.xl->count("Workbook.Load"), 1);
+  EXPECT_EQ(com.xl->count("Workbooks.Open"), 0);
+  EXPECT_EQ(book->Worksheets(5)->Range("A2"), sheet::CellValue{"S235JR"});
+  book->Close();
+  DeleteFileW(com::wide(copy).c_str());
+}
+
+}  // namespace
+}  // namespace bk
+
+namespace bk {
+namespace {
+
+// The program's folder and the user's regional settings as Windows gives them to the tool.
+TEST(WindowsSystem, GivesTheProgramsFolderAndTheUsersRegionalSettings) {
+  com::WindowsSystem system;
+  wchar_t exe[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  EXPECT_EQ(system.programDirectory() + "\\com_tests.exe", com::narrow(exe, n));
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const std::string today = system.today();
+  EXPECT_NE(today.find(std::to_string(now.wYear % 100)), std::string::npos) << today;
+  const std::string separator = system.numberFormat().decimalSeparator;
+  EXPECT_TRUE(separator == "," || separator == ".") << separator;
+}
+
+}  // namespace
+}  // namespace bk

@@ -1,0 +1,339 @@
+// The three windows' commands through COM against the test servers, each compared with the
+// same command in-process on the same session and workbook.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "core/fits/frm_bk_passung.h"
+#include "core/notices.h"
+#include "core/revisions/frm_bk_aenderungen.h"
+#include "core/titleblock/frm_bk_info.h"
+#include "world.h"
+
+namespace bk {
+namespace {
+
+using test::ComOffice;
+using test::LocalOffice;
+
+constexpr const char* kWelleZng = R"(C:\Konstruktion\Welle.SLDDRW)";
+constexpr const char* kWellePrt = R"(C:\Konstruktion\Welle.SLDPRT)";
+
+// Everything the main window shows: texts, list entries, check boxes, the configuration name.
+std::vector<std::string> shown(const FrmBkInfo& w) {
+  std::vector<std::string> out;
+  for (auto box : {&FrmBkInfo::txtBKBlattgröße, &FrmBkInfo::txtBkBenennung,
+                   &FrmBkInfo::txtBkZeichnungsnummer, &FrmBkInfo::txtBkDatum,
+                   &FrmBkInfo::txtBkStück, &FrmBkInfo::txtBkRohmaße, &FrmBkInfo::txtBkGruppe,
+                   &FrmBkInfo::txtBkBqsKürzel, &FrmBkInfo::txtBkBemerkung, &FrmBkInfo::txtBkVolumen,
+                   &FrmBkInfo::txtBkGewicht, &FrmBkInfo::txtBkDatumgepr, &FrmBkInfo::txtBkAktDok,
+                   &FrmBkInfo::txtBkAktMod, &FrmBkInfo::txtBkAktKonf, &FrmBkInfo::txtBkMaßstab1}) {
+    out.push_back((w.*box).text);
+  }
+  for (auto box :
+       {&FrmBkInfo::cmbBkModellierer, &FrmBkInfo::cmbBkKonstrukteur, &FrmBkInfo::cmbBkOberfläche,
+        &FrmBkInfo::cmbBKWerkstoff, &FrmBkInfo::cmbBkAuftraggeber, &FrmBkInfo::cmbBKLieferant,
+        &FrmBkInfo::cmbBKBQS, &FrmBkInfo::cmbBkMaßstab2, &FrmBkInfo::cmbBkMaßstab3,
+        &FrmBkInfo::cmbBkKonstrukteurgepr}) {
+    out.push_back((w.*box).text);
+    for (const auto& item : (w.*box).items) out.push_back("  " + item);
+  }
+  out.push_back(w.KonfigName);
+  return out;
+}
+
+// A document's title-block, fit and revision properties, general and per configuration, read
+// through the CAD interface of either world.
+std::vector<std::string> properties(cad::Connector& connector, const std::string& path, long kind) {
+  static const std::vector<std::string> titleBlock = {
+      "Blattgröße",     "Benennung",      "Bezeichnung", "Zeichnungsnummer",
+      "modelliert von", "gezeichnet von", "Datum",       "Oberfläche",
+      "Stück",          "Werkstoff",      "Rohmaße",     "ME",
+      "Gruppe",         "Lieferant",      "BQS",         "Bemerkung",
+      "Volumen",        "Gewicht",        "Maßstab2",    "Maßstab3",
+      "geprüft am",     "geprüft von"};
+  static const std::vector<std::string> drawing = [] {
+    std::vector<std::string> n = titleBlock;
+    for (int i = 1; i <= 8; ++i) {
+      for (const char* p :
+           {"Paßmaß", "Passung", "OAb", "UAb", "Änderung", "Datum", "ÄnderungsName"}) {
+        n.push_back(p + std::to_string(i));
+      }
+    }
+    return n;
+  }();
+  const auto& names = kind == cad::swDocDRAWING ? drawing : titleBlock;
+  auto app = connector.attach();
+  // A document never saved is reached as the active one.
+  auto doc = path.empty() ? app->ActiveDoc() : app->OpenDoc(path, kind);
+  std::vector<std::string> out;
+  for (const auto& n : names) out.push_back(n + "=" + doc->CustomInfo(n));
+  if (kind != cad::swDocDRAWING) {
+    for (const auto& c : doc->GetConfigurationNames()) {
+      for (const auto& n : names) out.push_back(c + "/" + n + "=" + doc->CustomInfo2(c, n));
+    }
+    const auto mass = doc->GetMassProperties();
+    out.push_back("Masse=" + std::to_string(mass.at(5)));
+  }
+  return out;
+}
+
+TEST(Windows, StartShowsTheDemoDrawingAsInProcess) {
+  ComOffice com;
+  FrmBkInfo w{com.platform};
+  w.Form_Load();
+  EXPECT_TRUE(com.toolkit.shown.empty()) << com.toolkit.shown.front().second;
+  EXPECT_EQ(w.txtBkAktDok.text, "Zeichnung ( Z )");
+  EXPECT_EQ(w.txtBkBenennung.text, "Welle");
+  EXPECT_EQ(w.txtBKBlattgröße.text, "A3");
+  EXPECT_EQ(w.txtBkMaßstab1.text, "1:2");
+  EXPECT_EQ(w.cmbBKBQS.text, "Eigenfertigung");
+  EXPECT_EQ(w.txtBkAktMod.text, kWellePrt);
+  EXPECT_FALSE(w.cmbBKWerkstoff.items.empty());
+
+  LocalOffice local;
+  FrmBkInfo l{local.platform};
+  l.Form_Load();
+  EXPECT_EQ(shown(w), shown(l));
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+
+  // The refresh's batch bound the workbook once and then reached the open copy.
+  EXPECT_EQ(com.xl->count("Workbook.Load") + com.xl->count("Workbooks.Open"), 1);
+  EXPECT_EQ(com.xl->count("Workbook.Close"), 1);
+}
+
+// The main window's commands after the start, each compared in both worlds: what the window
+// shows, the notices, and the properties of the drawing and its model afterwards.
+struct CommandCase {
+  const char* name;
+  void (*edit)(FrmBkInfo&);
+  void (*run)(FrmBkInfo&);
+};
+
+class MainWindowCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(MainWindowCommand, DoesThroughComWhatItDoesInProcess) {
+  const CommandCase& c = GetParam();
+  ComOffice com;
+  LocalOffice local;
+  FrmBkInfo w{com.platform};
+  FrmBkInfo l{local.platform};
+  for (FrmBkInfo* window : {&w, &l}) {
+    window->Form_Load();
+    c.edit(*window);
+    c.run(*window);
+  }
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+  EXPECT_EQ(shown(w), shown(l));
+  EXPECT_EQ(properties(com.cad, kWelleZng, cad::swDocDRAWING),
+            properties(local.cad, kWelleZng, cad::swDocDRAWING));
+  EXPECT_EQ(properties(com.cad, kWellePrt, cad::swDocPART),
+            properties(local.cad, kWellePrt, cad::swDocPART));
+}
+
+void renameAndChooseSteel(FrmBkInfo& w) {
+  w.txtBkBenennung.text = "Welle lang";
+  w.cmbBKWerkstoff.text = "S235JR";
+  w.txtBkBemerkung.text = "gehärtet · Ø 45";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Com, MainWindowCommand,
+    testing::Values(CommandCase{"Read",
+                                [](FrmBkInfo& w) { w.txtBkBenennung.text = "überschrieben"; },
+                                [](FrmBkInfo& w) { w.cmdBkAuslesen_Click(); }},
+                    CommandCase{"DrawingAndModelWrite", renameAndChooseSteel,
+                                [](FrmBkInfo& w) { w.cmdBkEintragenBeenden_Click(); }},
+                    CommandCase{"DrawingAndModelWriteWithoutRecreating",
+                                [](FrmBkInfo& w) {
+                                  renameAndChooseSteel(w);
+                                  w.chkGenProp.checked = false;
+                                  w.chkRebuild.checked = false;
+                                },
+                                [](FrmBkInfo& w) { w.cmdBkEintragenBeenden_Click(); }},
+                    CommandCase{"SingleDocumentWrite", renameAndChooseSteel,
+                                [](FrmBkInfo& w) { w.cmdBkEintragen_Click(); }},
+                    CommandCase{"VolumeAndDensity",
+                                [](FrmBkInfo& w) { w.cmbBKWerkstoff.text = "AlMg3"; },
+                                [](FrmBkInfo& w) {
+                                  w.cmdBkDichte_Click();
+                                  w.cmdBkVolumen_Click();
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The main window on the other kinds of documents, made active first in both worlds.
+struct ActiveCase {
+  const char* name;
+  const char* title;
+  void (*run)(FrmBkInfo&);
+  const char* session = nullptr;  // a test session instead of the demo
+};
+
+class OtherDocument : public testing::TestWithParam<ActiveCase> {};
+
+TEST_P(OtherDocument, ReadsAndWritesAsInProcess) {
+  const ActiveCase& c = GetParam();
+  const std::string session =
+      c.session ? test::windowsPath(std::string(BK_SIM_TEST_DATA) + "/" + c.session)
+                : test::kDemoSession;
+  ComOffice com({}, {}, session);
+  LocalOffice local(session);
+  FrmBkInfo w{com.platform};
+  FrmBkInfo l{local.platform};
+  std::string path;
+  for (auto [window, cad] : {std::pair<FrmBkInfo*, cad::Connector*>{&w, &com.cad},
+                             std::pair<FrmBkInfo*, cad::Connector*>{&l, &local.cad}}) {
+    auto doc = cad->attach()->ActivateDoc(c.title);
+    ASSERT_NE(doc, nullptr) << c.title;
+    path = doc->GetPathName();
+    window->Form_Load();
+    window->txtBkBemerkung.text = "geändert";
+    c.run(*window);
+  }
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+  EXPECT_EQ(shown(w), shown(l));
+  const long kind = com.cad.attach()->ActiveDoc()->GetType();
+  EXPECT_EQ(properties(com.cad, path, kind), properties(local.cad, path, kind));
+}
+
+void volumeAndWrite(FrmBkInfo& w) {
+  w.cmdBkVolumen_Click();
+  w.cmdBkEintragen_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Com, OtherDocument,
+    testing::Values(
+        ActiveCase{"AssemblyVolumeAndWrite", "Getriebe.SLDASM", volumeAndWrite},
+        ActiveCase{"PartWithConfigurations", "Welle.SLDPRT", volumeAndWrite},
+        // The drawing references an assembly not yet loaded; its mass needs it resolved.
+        ActiveCase{"AssemblyDrawingVolume", "Zeichnung4", volumeAndWrite, "werkstatt.json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Windows, DrawingAndModelWriteReachesBothDocuments) {
+  ComOffice com;
+  FrmBkInfo w{com.platform};
+  w.Form_Load();
+  renameAndChooseSteel(w);
+  w.cmdBkEintragenBeenden_Click();
+  ASSERT_EQ(com.toolkit.shown, (test::Meldungen{{kInformation, "Die Daten wurden eingetragen"}}));
+
+  // Read back through the server, as another client would see the documents.
+  auto app = com.cad.attach();
+  auto zeichnung = app->ActiveDoc();
+  ASSERT_NE(zeichnung, nullptr);
+  EXPECT_EQ(zeichnung->GetPathName(), kWelleZng);
+  EXPECT_EQ(zeichnung->CustomInfo("Benennung"), "Welle lang");
+  EXPECT_EQ(zeichnung->CustomInfo("Bemerkung"), "gehärtet · Ø 45");
+  auto modell = app->OpenDoc(kWellePrt, cad::swDocPART);
+  ASSERT_NE(modell, nullptr);
+  const std::string konfiguration = w.txtBkAktKonf.text;
+  const auto names = modell->GetConfigurationNames();
+  const bool perConfiguration = names.size() > 1;
+  EXPECT_EQ(perConfiguration ? modell->CustomInfo2(konfiguration, "Bezeichnung")
+                             : modell->CustomInfo("Bezeichnung"),
+            "Welle lang");
+  EXPECT_GT(com.sw->count("ModelDoc2.SetUserPreferenceDoubleValue"), 0);
+}
+
+TEST(Windows, FitSearchFillsTheRowsAsInProcess) {
+  ComOffice com;
+  LocalOffice local;
+  FrmBkPassung f{com.platform};
+  FrmBkPassung l{local.platform};
+  l.Form_Load();
+  l.Passung_suchen();
+  f.Form_Load();
+  const com::CallCounts before = com::callCounts();
+  f.Passung_suchen();
+  // For the record, as CallCounts.PerCommandOnTheDemoDrawing does for the main window.
+  std::printf(
+      "cross-process calls, %-24s %5ld (GetIDsOfNames %ld, Invoke %ld), workbook binds %ld\n",
+      "fit search", com::callCounts().total() - before.total(),
+      com::callCounts().names - before.names, com::callCounts().invokes - before.invokes,
+      com::callCounts().binds - before.binds);
+  ASSERT_FALSE(com.toolkit.shown.empty());
+  EXPECT_EQ(com.toolkit.shown.back().first, kAnwendungstitel);
+  EXPECT_FALSE(f.txtBkPaßmaß[0].text.empty());
+  EXPECT_FALSE(f.txtBkOAb[0].text.empty());
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+  for (std::size_t i = 0; i < f.txtBkPaßmaß.size(); ++i) {
+    EXPECT_EQ(f.txtBkPaßmaß[i].text, l.txtBkPaßmaß[i].text) << i;
+    EXPECT_EQ(f.cmbBkPassung[i].text, l.cmbBkPassung[i].text) << i;
+    EXPECT_EQ(f.cmbBkPassung[i].items, l.cmbBkPassung[i].items) << i;
+    EXPECT_EQ(f.txtBkOAb[i].text, l.txtBkOAb[i].text) << i;
+    EXPECT_EQ(f.txtBkUAb[i].text, l.txtBkUAb[i].text) << i;
+  }
+
+  // The rows written set the row layers' visibility in the drawing.
+  for (FrmBkPassung* window : {&f, &l}) window->cmdBkPasEintrag_Click();
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+  EXPECT_EQ(properties(com.cad, kWelleZng, cad::swDocDRAWING),
+            properties(local.cad, kWelleZng, cad::swDocDRAWING));
+  EXPECT_GT(com.sw->count("Layer.Visible ="), 0);
+}
+
+TEST(Windows, RevisionWriteAsInProcess) {
+  ComOffice com;
+  LocalOffice local;
+  FrmBkÄnderungen r{com.platform};
+  FrmBkÄnderungen l{local.platform};
+  for (FrmBkÄnderungen* window : {&r, &l}) {
+    window->Form_Load();
+    window->txtBkÄnderung[1].text = "Passung Lagersitz geändert";
+    window->txtBkDatum[1].text = "22.12.2026";
+    window->cmbBkÄnderungsName[1].text = "K. Schneider";
+    window->cmdBkÄndEintrag_Click();
+  }
+  EXPECT_EQ(r.txtBkÄnderung[0].text, "Erstausgabe");
+  EXPECT_FALSE(r.cmbBkÄnderungsName[0].items.empty());
+  EXPECT_EQ(r.cmbBkÄnderungsName[0].items, l.cmbBkÄnderungsName[0].items);
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+  auto zeichnung = com.cad.attach()->ActiveDoc();
+  EXPECT_EQ(zeichnung->CustomInfo("Änderung2"), "Passung Lagersitz geändert");
+  EXPECT_EQ(zeichnung->CustomInfo("ÄnderungsName2"), "K. Schneider");
+  EXPECT_EQ(properties(com.cad, kWelleZng, cad::swDocDRAWING),
+            properties(local.cad, kWelleZng, cad::swDocDRAWING));
+}
+
+}  // namespace
+}  // namespace bk
+
+namespace bk {
+namespace {
+
+// The cross-process calls (GetIDsOfNames and Invoke) each command of the demo makes, printed
+// for the record; each command must have gone through COM and left no notice but its own.
+TEST(CallCounts, PerCommandOnTheDemoDrawing) {
+  ComOffice com;
+  FrmBkInfo w{com.platform};
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Step steps[] = {{"refresh (start)", [&] { w.Form_Load(); }},
+                        {"read", [&] { w.cmdBkAuslesen_Click(); }},
+                        {"drawing-and-model write", [&] { w.cmdBkEintragenBeenden_Click(); }}};
+  for (const Step& step : steps) {
+    const com::CallCounts before = com::callCounts();
+    step.run();
+    const com::CallCounts& after = com::callCounts();
+    const long names = after.names - before.names;
+    const long invokes = after.invokes - before.invokes;
+    const long binds = after.binds - before.binds;
+    std::printf(
+        "cross-process calls, %-24s %5ld (GetIDsOfNames %ld, Invoke %ld), workbook binds %ld\n",
+        step.name, names + invokes, names, invokes, binds);
+    RecordProperty(step.name, static_cast<int>(names + invokes));
+    EXPECT_GT(invokes, 0) << step.name;
+  }
+  const test::Meldungen::value_type written{kInformation, "Die Daten wurden eingetragen"};
+  EXPECT_NE(std::find(com.toolkit.shown.begin(), com.toolkit.shown.end(), written),
+            com.toolkit.shown.end());
+}
+
+}  // namespace
+}  // namespace bk
