@@ -34,7 +34,7 @@ template <typename T>
 using GPtr = std::unique_ptr<T, Unref<T>>;
 
 [[noreturn]] void fail(const std::string& name, const std::string& what) {
-  throw AutomationError("GetObject", name, "Die Arbeitsmappe »" + name + "« " + what);
+  containerFault(name, what);
 }
 
 // A damaged container is our error to report, in German: while we read one, libgsf's own notes
@@ -65,21 +65,10 @@ class QuietGsf {
   guint ids_[std::size(kDomains)] = {};
 };
 
-constexpr unsigned char kOle2Signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
 }  // namespace
 
 WorkbookData parseWorkbook(const std::vector<unsigned char>& bytes, const std::string& name) {
-  if (bytes.empty()) fail(name, "ist leer");
-  if (bytes.size() < sizeof kOle2Signature ||
-      std::memcmp(bytes.data(), kOle2Signature, sizeof kOle2Signature) != 0) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "PK\x03\x04", 4) == 0) {
-      fail(name,
-           "ist im Format Excel 2007 oder neuer (.xlsx) gespeichert; gelesen wird nur das Format "
-           "Excel 97–2003 (.xls)");
-    }
-    fail(name, "ist keine Excel-Arbeitsmappe im Format Excel 97–2003 (.xls)");
-  }
+  requireOle2(bytes, name);
   const QuietGsf quiet;
 
   GPtr<GsfInput> input(

@@ -16,10 +16,9 @@ namespace bk::xls {
 namespace {
 
 [[noreturn]] void fail(const std::string& name, const std::string& what) {
-  throw AutomationError("GetObject", name, "Die Arbeitsmappe »" + name + "« " + what);
+  containerFault(name, what);
 }
 
-constexpr unsigned char kOle2Signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
@@ -245,16 +244,7 @@ bool sameName(const std::u16string& name, const char* wanted) {
 }  // namespace
 
 WorkbookData parseWorkbook(const std::vector<unsigned char>& bytes, const std::string& name) {
-  if (bytes.empty()) fail(name, "ist leer");
-  if (bytes.size() < sizeof kOle2Signature ||
-      std::memcmp(bytes.data(), kOle2Signature, sizeof kOle2Signature) != 0) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "PK\x03\x04", 4) == 0) {
-      fail(name,
-           "ist im Format Excel 2007 oder neuer (.xlsx) gespeichert; gelesen wird nur das Format "
-           "Excel 97–2003 (.xls)");
-    }
-    fail(name, "ist keine Excel-Arbeitsmappe im Format Excel 97–2003 (.xls)");
-  }
+  requireOle2(bytes, name);
   const Container container(bytes, name);
   const auto streams = container.rootStreams();
   // Excel 97-2003 names the stream "Workbook", Excel 5.0/95 "Book".

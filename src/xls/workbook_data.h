@@ -47,6 +47,11 @@ struct WorkbookData {
 // every fault throws bk::AutomationError with a German reason naming it.
 WorkbookData parseBiff(std::span<const unsigned char> stream, const std::string& name);
 
+// A container fault, told as the file's: "Die Arbeitsmappe »name« <what>".
+[[noreturn]] void containerFault(const std::string& name, const std::string& what);
+// Refuses what no container reader should look at: an empty file, an .xlsx, anything not OLE2.
+void requireOle2(const std::vector<unsigned char>& bytes, const std::string& name);
+
 // A whole .xls file: the OLE2 container (through libgsf), then its workbook stream.
 WorkbookData parseWorkbook(const std::vector<unsigned char>& bytes, const std::string& name);
 
