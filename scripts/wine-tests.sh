@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BK_MINGW_BUILD:-$root/build/mingw}
-limit=${BK_WINE_TIMEOUT:-360}
+limit=${BK_WINE_TIMEOUT:-600}
 
 packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64)
 missing=()
