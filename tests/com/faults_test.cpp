@@ -18,8 +18,8 @@ namespace {
 using test::ComOffice;
 using test::LocalOffice;
 
-constexpr const char* kWelleZng = R"(C:\Konstruktion\Welle.SLDDRW)";
-constexpr const char* kWellePrt = R"(C:\Konstruktion\Welle.SLDPRT)";
+using test::kWellePrt;
+using test::kWelleZng;
 
 template <typename F>
 AutomationError failureOf(F&& f) {

@@ -19,8 +19,8 @@ namespace {
 using test::ComOffice;
 using test::LocalOffice;
 
-constexpr const char* kWelleZng = R"(C:\Konstruktion\Welle.SLDDRW)";
-constexpr const char* kWellePrt = R"(C:\Konstruktion\Welle.SLDPRT)";
+using test::kWellePrt;
+using test::kWelleZng;
 
 // Everything the main window shows: texts, list entries, check boxes, the configuration name.
 std::vector<std::string> shown(const FrmBkInfo& w) {

@@ -25,6 +25,10 @@
 
 namespace bk::test {
 
+// The demo session's shaft drawing and the part its first view shows.
+inline constexpr const char* kWelleZng = R"(C:\Konstruktion\Welle.SLDDRW)";
+inline constexpr const char* kWellePrt = R"(C:\Konstruktion\Welle.SLDPRT)";
+
 // Wine shows the build machine's root as drive Z:.
 inline std::string windowsPath(const std::string& unixPath) {
   std::string p = unixPath;
