@@ -11,6 +11,8 @@
 
 #include "core/fits/frm_bk_passung.h"
 #include "core/revisions/frm_bk_aenderungen.h"
+#include "front/layout.h"
+#include "gui/typing_limit.h"
 #include "gui/wrap_button.h"
 #include "gui_fixture.h"
 
@@ -312,6 +314,70 @@ TEST_F(GuiTest, ControlsStayInsideTheirWindowWithoutOverlapOrCutCaptions) {
             << controls[b]->objectName().toStdString();
       }
     }
+  }
+}
+
+// The windows' description as data is taken from these windows: each control stands where
+// the description puts it and carries its texts, so every front end shows the same windows.
+TEST_F(GuiTest, EveryWindowIsAsItsDescriptionSays) {
+  const QList<gui::FormWidget*> windows = allWindows();
+  const front::Layout* layouts[] = {&front::infoLayout(), &front::fitsLayout(),
+                                    &front::revisionsLayout()};
+  for (int w = 0; w < 3; ++w) {
+    gui::FormWidget* window = windows[w];
+    const front::Layout& layout = *layouts[w];
+    SCOPED_TRACE(layout.name);
+    EXPECT_EQ(window->objectName(), QString::fromStdString(layout.name));
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString(layout.caption));
+    EXPECT_EQ(window->size(), QSize(layout.width, layout.height));
+    ASSERT_NE(window->defaultButton(), nullptr);
+    EXPECT_EQ(window->defaultButton()->objectName(), QString::fromStdString(layout.defaultButton));
+    int labels = 0;
+    for (const front::Control& c : layout.controls) {
+      SCOPED_TRACE(c.name);
+      const QRect rect(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+      const QString caption = QString::fromStdString(c.caption);
+      if (c.kind == front::Kind::Label) {
+        // Labels are found by caption and place; their names are the description's own.
+        bool found = false;
+        for (auto* label : window->findChildren<QLabel*>()) {
+          found = found || (label->text() == caption && label->geometry() == rect);
+        }
+        EXPECT_TRUE(found) << caption.toStdString();
+        ++labels;
+        continue;
+      }
+      auto* widget = window->findChild<QWidget*>(QString::fromStdString(c.name));
+      ASSERT_NE(widget, nullptr);
+      EXPECT_EQ(widget->geometry(), rect);
+      EXPECT_EQ(widget->toolTip(), QString::fromStdString(c.toolTip));
+      EXPECT_EQ(widget->accessibleName(), QString::fromStdString(c.accessibleName));
+      if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        EXPECT_EQ(button->text(), caption);
+      }
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        EXPECT_EQ(edit->isReadOnly(), c.locked);
+        EXPECT_EQ(edit->alignment().testFlag(Qt::AlignHCenter), c.centred);
+        EXPECT_EQ(window->selectAllInputs().contains(edit), c.selectAll);
+        auto* limit = edit->findChild<gui::TypingLimit*>();
+        EXPECT_EQ(limit ? limit->limit() : 0, c.typingLimit);
+      }
+      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        EXPECT_EQ(window->selectAllInputs().contains(combo), c.selectAll);
+      }
+      EXPECT_EQ(widget->font().family(), QString::fromUtf8(c.font.family));
+      EXPECT_EQ(widget->font().pointSizeF(), c.font.points);
+      EXPECT_EQ(widget->font().bold(), c.font.bold);
+    }
+    EXPECT_EQ(window->findChildren<QLabel*>().size(), labels);
+    // Nothing on screen that the description leaves out.
+    int described = 0;
+    for (const front::Control& c : layout.controls) described += c.kind != front::Kind::Label;
+    int shown = 0;
+    for (auto* widget : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      shown += !qobject_cast<QLabel*>(widget);
+    }
+    EXPECT_EQ(shown, described);
   }
 }
 

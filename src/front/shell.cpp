@@ -1,0 +1,188 @@
+#include "front/shell.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string>
+
+#include "core/notices.h"
+#include "core/platform/error.h"
+
+namespace bk::front {
+
+void SyncingToolkit::messageBox(const std::string& title, const std::string& text) {
+  if (beforeShow_) beforeShow_();
+  inner_.messageBox(title, text);
+}
+
+Shell::Shell(const Platform& outside, Skin& skin)
+    : skin_(skin),
+      toolkit_(outside.toolkit,
+               [this] {
+                 toScreens();
+                 notifyObserver();
+               }),
+      platform_{outside.cad, outside.workbooks, toolkit_, outside.system},
+      info_(platform_),
+      infoScreen_(skin_.open(infoLayout(), bindings(info_))) {}
+
+Shell::~Shell() = default;
+
+void Shell::start() {
+  run([this] { info_.Form_Load(); });
+  showOnly(*infoScreen_, infoLayout());
+}
+
+bool Shell::run(const std::function<void()>& procedure) {
+  toControls();
+  bool finished = false;
+  try {
+    procedure();
+    toScreens();
+    finished = true;
+  } catch (const std::exception& e) {
+    report(abbruchtext(e));
+  } catch (...) {
+    report(abbruchtext(std::runtime_error("Unbekannter Fehler")));
+  }
+  // Also after a failure: what the command wrote before it stays written.
+  notifyObserver();
+  return finished;
+}
+
+void Shell::report(const std::string& text) {
+  try {
+    platform_.toolkit.messageBox(kFehlertitel, text);
+  } catch (...) {
+    // A message box that cannot show must not end the tool.
+  }
+}
+
+void Shell::notifyObserver() const {
+  if (observer_) observer_();
+}
+
+void Shell::toControls() const {
+  infoScreen_->toControls();
+  if (fitsScreen_) fitsScreen_->toControls();
+  if (revisionsScreen_) revisionsScreen_->toControls();
+}
+
+void Shell::toScreens() const {
+  infoScreen_->toScreen();
+  if (fitsScreen_) fitsScreen_->toScreen();
+  if (revisionsScreen_) revisionsScreen_->toScreen();
+}
+
+bool Shell::press(WindowId window, std::string_view button) {
+  auto runs = [this](void (FrmBkInfo::*procedure)()) {
+    run([this, procedure] { (info_.*procedure)(); });
+    return true;
+  };
+  switch (window) {
+    case WindowId::Info:
+      if (button == "cmdBkEintragenBeenden") return runs(&FrmBkInfo::cmdBkEintragenBeenden_Click);
+      if (button == "cmdBkEintragen") return runs(&FrmBkInfo::cmdBkEintragen_Click);
+      if (button == "cmdBKTabbearb") return runs(&FrmBkInfo::cmdBKTabbearb_Click);
+      if (button == "cmdBkAuslesen") return runs(&FrmBkInfo::cmdBkAuslesen_Click);
+      if (button == "cmdBkTabAktual") return runs(&FrmBkInfo::cmdBkTabAktual_Click);
+      if (button == "cmdAutoDate") return runs(&FrmBkInfo::cmdAutoDate_Click);
+      if (button == "cmdAutoDate2") return runs(&FrmBkInfo::cmdAutoDate2_Click);
+      if (button == "cmdBkDichte") return runs(&FrmBkInfo::cmdBkDichte_Click);
+      if (button == "cmdBKDrm") return runs(&FrmBkInfo::cmdBKDrm_Click);
+      if (button == "cmdBkVolumen") return runs(&FrmBkInfo::cmdBkVolumen_Click);
+      if (button == "cmdExit") {
+        exit();
+        return true;
+      }
+      if (button == "Passungen") {
+        showFits();
+        return true;
+      }
+      if (button == "Änderungen") {
+        showRevisions();
+        return true;
+      }
+      return false;
+    case WindowId::Fits:
+      if (!passung_) return false;
+      if (button == "cmdBkPassuchen") {
+        run([this] { passung_->cmdBkPassuchen_Click(); });
+        return true;
+      }
+      // The way back follows the write only when the write ran to its end.
+      if (button == "cmdBkPasEintrag") {
+        if (run([this] { passung_->cmdBkPasEintrag_Click(); })) backFromFits();
+        return true;
+      }
+      if (button == "Zurück") {
+        backFromFits();
+        return true;
+      }
+      if (constexpr std::string_view stem = "cmdBkAktual"; button.starts_with(stem)) {
+        const std::string_view digits = button.substr(stem.size());
+        int k = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+        if (error != std::errc{} || end != digits.data() + digits.size() || k < 1 ||
+            k > kPassungszeilen) {
+          return false;
+        }
+        run([this, k] { passung_->cmdBkAktual_Click(k); });
+        return true;
+      }
+      return false;
+    case WindowId::Revisions:
+      if (!änderungen_) return false;
+      if (button == "cmdBkÄndEintrag") {
+        if (run([this] { änderungen_->cmdBkÄndEintrag_Click(); })) backFromRevisions();
+        return true;
+      }
+      if (button == "Zurück") {
+        backFromRevisions();
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+void Shell::showOnly(Screen& screen, const Layout& layout) {
+  // The new window shows before the old one hides, so the tool never has no window.
+  screen.show();
+  for (Screen* other : {infoScreen_.get(), fitsScreen_.get(), revisionsScreen_.get()}) {
+    if (other && other != &screen) other->hide();
+  }
+  visible_ = &layout;
+}
+
+void Shell::showFits() {
+  if (!fitsScreen_) {
+    passung_ = std::make_unique<FrmBkPassung>(platform_);
+    fitsScreen_ = skin_.open(fitsLayout(), bindings(*passung_));
+    // Its load runs once, before it first shows; a failure there still lets it open.
+    run([this] { passung_->Form_Load(); });
+  }
+  showOnly(*fitsScreen_, fitsLayout());
+}
+
+void Shell::showRevisions() {
+  if (!revisionsScreen_) {
+    änderungen_ = std::make_unique<FrmBkÄnderungen>(platform_);
+    revisionsScreen_ = skin_.open(revisionsLayout(), bindings(*änderungen_));
+    run([this] { änderungen_->Form_Load(); });
+  }
+  showOnly(*revisionsScreen_, revisionsLayout());
+}
+
+void Shell::backFromFits() {
+  showOnly(*infoScreen_, infoLayout());
+}
+
+void Shell::backFromRevisions() {
+  showOnly(*infoScreen_, infoLayout());
+}
+
+void Shell::exit() {
+  skin_.quit();
+}
+
+}  // namespace bk::front
