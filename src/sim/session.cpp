@@ -213,7 +213,19 @@ void Session::inject(Fault fault) {
   faults_.push_back({std::move(fault), 0});
 }
 
+void Session::setJournalLimit(std::size_t limit) {
+  journalLimit_ = std::max<std::size_t>(limit, 1);
+  while (journal_.size() > journalLimit_) {
+    journal_.pop_front();
+    ++dropped_;
+  }
+}
+
 void Session::receive(Call call) {
+  if (journal_.size() >= journalLimit_) {
+    journal_.pop_front();
+    ++dropped_;
+  }
   journal_.push_back(std::move(call));
   Call& received = journal_.back();
 

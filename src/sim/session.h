@@ -7,6 +7,7 @@
 // compute mass); they are not journaled. Only calls through the automation objects
 // (automation.h) are journaled and can be made to fail.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,10 +82,22 @@ class Session {
 
   // ---- journal
 
-  const std::vector<Call>& journal() const { return journal_; }
+  // The most recent calls, oldest first: a ring of at most journalLimit() calls, so that a
+  // long session's memory stays flat. The calls it no longer holds are only counted.
+  const std::deque<Call>& journal() const { return journal_; }
   // The journal as text lines; with members given, only calls of those members.
   std::vector<std::string> journalText(const std::vector<std::string>& members = {}) const;
-  void clearJournal() { journal_.clear(); }
+  void clearJournal() {
+    journal_.clear();
+    dropped_ = 0;
+  }
+  std::size_t journalLimit() const { return journalLimit_; }
+  // At least 1; a smaller limit drops the oldest calls at once.
+  void setJournalLimit(std::size_t limit);
+  // How many of the oldest calls the ring has let go since it was last cleared.
+  std::size_t journalDropped() const { return dropped_; }
+  // Enough for every call of many commands in a row.
+  static constexpr std::size_t kDefaultJournalLimit = 20000;
 
   // ---- fault injection
 
@@ -114,7 +127,9 @@ class Session {
   DocumentPtr active_;
   std::vector<DocumentData*> activations_;  // most recent last
   bool applicationVisible_ = true;
-  std::vector<Call> journal_;
+  std::deque<Call> journal_;
+  std::size_t journalLimit_ = kDefaultJournalLimit;
+  std::size_t dropped_ = 0;
   std::vector<ArmedFault> faults_;
   bool reachable_ = true;
 };

@@ -56,6 +56,34 @@ TEST(Journal, RecordsEveryCallInOrderWithTargetAndArguments) {
   EXPECT_TRUE(w.session.journal().empty());
 }
 
+TEST(Journal, KeepsTheMostRecentCallsUpToItsLimitAndCountsTheOthers) {
+  Workshop w;
+  EXPECT_EQ(w.session.journalLimit(), Session::kDefaultJournalLimit);
+  w.session.setJournalLimit(3);
+  auto app = w.connector.attach();
+  app->visible(true);
+  auto drawing = app->ActiveDoc();
+  drawing->GetTitle();
+  EXPECT_EQ(w.session.journalText(),
+            (std::vector<std::string>{"SldWorks: visible = true", "SldWorks: ActiveDoc()",
+                                      "Welle.SLDDRW: GetTitle()"}));
+  EXPECT_EQ(w.session.journalDropped(), 1u);
+
+  // A long session: the ring stays at its limit however many calls come.
+  for (int i = 0; i < 5000; ++i) drawing->GetTitle();
+  EXPECT_EQ(w.session.journal().size(), 3u);
+  EXPECT_EQ(w.session.journalDropped(), 5001u);
+
+  // Narrowing it lets the oldest go at once; a limit of 0 still keeps the last call.
+  drawing->GetPathName();
+  w.session.setJournalLimit(0);
+  EXPECT_EQ(w.session.journalText(), (std::vector<std::string>{"Welle.SLDDRW: GetPathName()"}));
+  EXPECT_EQ(w.session.journalDropped(), 5004u);
+  w.session.clearJournal();
+  EXPECT_TRUE(w.session.journal().empty());
+  EXPECT_EQ(w.session.journalDropped(), 0u);
+}
+
 // Calls a step list on the workshop; returns the index of the step that threw, -1 for none.
 struct Outcome {
   int failedStep = -1;
