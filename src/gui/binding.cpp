@@ -14,12 +14,11 @@ QString qt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-bool sameItems(const QComboBox* widget, const std::vector<std::string>& items) {
-  if (widget->count() != static_cast<int>(items.size())) return false;
-  for (int i = 0; i < widget->count(); ++i) {
-    if (widget->itemText(i) != qt(items[static_cast<std::size_t>(i)])) return false;
-  }
-  return true;
+std::vector<std::string> itemsOf(const QComboBox* widget) {
+  std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(widget->count()));
+  for (int i = 0; i < widget->count(); ++i) items.push_back(widget->itemText(i).toStdString());
+  return items;
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ void Binding::add(QLineEdit* widget, TextBox& control) {
   texts_.push_back({widget, &control});
 }
 void Binding::add(QComboBox* widget, ComboBox& control) {
-  combos_.push_back({widget, &control});
+  combos_.push_back({widget, &control, itemsOf(widget)});
 }
 void Binding::add(QCheckBox* widget, CheckBox& control) {
   checks_.push_back({widget, &control});
@@ -44,25 +43,27 @@ void Binding::add(QCheckBox* widget, CheckBox& control) {
 
 void Binding::toControls() const {
   for (const auto& [widget, control] : texts_) control->text = widget->text().toStdString();
-  for (const auto& [widget, control] : combos_) {
+  for (auto& [widget, control, shown] : combos_) {
     control->text = widget->currentText().toStdString();
-    control->items.clear();
-    for (int i = 0; i < widget->count(); ++i) {
-      control->items.push_back(widget->itemText(i).toStdString());
-    }
+    // Nothing but the binding fills the list; should something else have, take it as it is.
+    if (widget->count() != static_cast<int>(shown.size())) shown = itemsOf(widget);
+    if (control->items != shown) control->items = shown;
   }
   for (const auto& [widget, control] : checks_) control->checked = widget->isChecked();
 }
 
 void Binding::toWidgets() const {
   for (const auto& [widget, control] : texts_) setProgramText(widget, qt(control->text));
-  for (const auto& [widget, control] : combos_) {
-    if (!sameItems(widget, control->items)) {
+  for (auto& [widget, control, shown] : combos_) {
+    if (widget->count() != static_cast<int>(shown.size())) shown = itemsOf(widget);
+    if (control->items != shown) {
       // Filling a list moves the edit text to its first entry; the edit text is set below.
       QStringList items;
+      items.reserve(static_cast<qsizetype>(control->items.size()));
       for (const auto& item : control->items) items << qt(item);
       widget->clear();
       widget->addItems(items);
+      shown = control->items;
     }
     const QString text = qt(control->text);
     if (widget->currentText() != text) widget->setEditText(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/controls.h"
@@ -13,6 +14,8 @@ namespace bk::gui {
 
 // Mirrors a window's widgets and its core controls: before a procedure the widgets' state goes
 // into the controls, afterwards (and before every message box) the controls go back on screen.
+// Only what changed moves: a combo box's list, which the user cannot change, goes to its widget
+// only when the program has changed it, and never back.
 class Binding {
  public:
   void add(QLineEdit* widget, TextBox& control);
@@ -28,8 +31,14 @@ class Binding {
     W* widget;
     C* control;
   };
+  struct ComboPair {
+    QComboBox* widget;
+    ComboBox* control;
+    std::vector<std::string> shown;  // the list as the widget holds it
+  };
   std::vector<Pair<QLineEdit, TextBox>> texts_;
-  std::vector<Pair<QComboBox, ComboBox>> combos_;
+  // Mutable: what a widget shows is the binding's own record, kept up by both directions.
+  mutable std::vector<ComboPair> combos_;
   std::vector<Pair<QCheckBox, CheckBox>> checks_;
 };
 

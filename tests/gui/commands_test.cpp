@@ -128,6 +128,16 @@ TEST_F(GuiTest, ComboListsAreRebuiltOnlyWhenChangedAndKeepTheControlsText) {
   }
 }
 
+TEST_F(GuiTest, AProcedureSeesTheListTheWidgetHoldsEvenWhenItsControlWasChangedAside) {
+  shell->run([&] { shell->info().cmbBkOberfläche = ComboBox{"", {"Ra 3,2", "Ra 1,6"}}; });
+  // Changed outside any command: the screen still shows the old list, and that is what counts.
+  shell->info().cmbBkOberfläche.items = {"anders"};
+  std::vector<std::string> seen;
+  shell->run([&] { seen = shell->info().cmbBkOberfläche.items; });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Ra 3,2", "Ra 1,6"}));
+  EXPECT_EQ(child<QComboBox>(&main(), "cmbBkOberfläche")->count(), 2);
+}
+
 TEST_F(GuiTest, ProceduresSeeWhatTheUserChoseAndTyped) {
   shell->run([&] { shell->info().cmbBkOberfläche = ComboBox{"", {"Ra 3,2", "Ra 1,6"}}; });
   child<QComboBox>(&main(), "cmbBkOberfläche")->setCurrentIndex(1);
