@@ -81,6 +81,19 @@ void askWithDialog(QWidget* parent, const QString& title, const QString& suggest
   dialog->open();
 }
 
+// A label set anew relays out its window; the same text is left alone.
+void setIfChanged(QLabel* label, const QString& value) {
+  if (label->text() != value) label->setText(value);
+}
+
+// What the views list shows of a dimension.
+QString dimensionKey(const DimensionData& d) {
+  return QStringLiteral("%1|%2|%3|%4")
+      .arg(text(d.name))
+      .arg(d.toleranceType)
+      .arg(number(d.value), text(d.fitValues));
+}
+
 QGroupBox* group(const QString& name, const QString& caption) {
   auto* box = new QGroupBox(caption);
   box->setObjectName(name);
@@ -200,7 +213,8 @@ QGroupBox* SimulatorWindow::buildDetails() {
   properties_->setSelectionBehavior(QAbstractItemView::SelectRows);
   properties_->verticalHeader()->hide();
   properties_->verticalHeader()->setDefaultSectionSize(20);
-  properties_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Sized to their contents by showProperties, once per refresh that changed a cell.
+  properties_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   properties_->horizontalHeader()->setStretchLastSection(true);
   propertiesLayout->addWidget(properties_);
   left->addWidget(propertiesBox, 1);
@@ -302,31 +316,45 @@ void SimulatorWindow::showDocuments() {
   if (!keep && !session_.documents().empty()) keep = session_.documents().front();
 
   const QSignalBlocker blocker(documents_);
-  documents_->clear();
-  rows_.clear();
-  for (const DocumentPtr& doc : session_.documents()) {
+  // The same documents in the same order: only their texts and marks can have changed.
+  bool sameRows = rows_.size() == session_.documents().size();
+  for (std::size_t i = 0; sameRows && i < rows_.size(); ++i) {
+    sameRows = rows_[i].lock() == session_.documents()[i];
+  }
+  if (!sameRows) {
+    documents_->clear();
+    rows_.clear();
+    // Built apart and inserted at once, so the columns are measured once, not per row.
+    QList<QTreeWidgetItem*> items;
+    for (const DocumentPtr& doc : session_.documents()) {
+      items << new QTreeWidgetItem;
+      rows_.push_back(doc);
+    }
+    documents_->addTopLevelItems(items);
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const DocumentPtr& doc = session_.documents()[i];
+    QTreeWidgetItem* item = documents_->topLevelItem(int(i));
     const bool active = doc == session_.active();
-    auto* item = new QTreeWidgetItem(documents_);
-    item->setText(0, active ? QStringLiteral("●") : QString());
-    item->setText(1, kindText(*doc));
-    item->setText(2, text(doc->title));
-    item->setText(3, doc->path.empty() ? QStringLiteral("(nie gespeichert)") : text(doc->path));
-    item->setText(4, stateText(*doc));
-    item->setTextAlignment(0, Qt::AlignCenter);
-    if (active) {
-      for (int c = 0; c < item->columnCount(); ++c) {
-        QFont font = item->font(c);
-        font.setBold(true);
+    const QString cells[] = {
+        active ? QStringLiteral("●") : QString(), kindText(*doc), text(doc->title),
+        doc->path.empty() ? QStringLiteral("(nie gespeichert)") : text(doc->path), stateText(*doc)};
+    for (int c = 0; c < 5; ++c) {
+      if (item->text(c) != cells[c]) item->setText(c, cells[c]);
+      QFont font = item->font(c);
+      if (font.bold() != active) {
+        font.setBold(active);
         item->setFont(c, font);
       }
-      item->setToolTip(0, QStringLiteral("das aktive Dokument"));
+      const QBrush foreground = !doc->loaded                  ? QBrush(Qt::gray)
+                                : c == 3 && doc->path.empty() ? QBrush(Qt::darkGray)
+                                                              : QBrush();
+      if (item->foreground(c) != foreground) item->setForeground(c, foreground);
     }
-    if (doc->path.empty()) item->setForeground(3, Qt::darkGray);
-    if (!doc->loaded) {
-      for (int c = 0; c < item->columnCount(); ++c) item->setForeground(c, Qt::gray);
-    }
-    rows_.push_back(doc);
-    if (doc == keep) documents_->setCurrentItem(item);
+    if (item->textAlignment(0) != Qt::AlignCenter) item->setTextAlignment(0, Qt::AlignCenter);
+    const QString tip = active ? QStringLiteral("das aktive Dokument") : QString();
+    if (item->toolTip(0) != tip) item->setToolTip(0, tip);
+    if (doc == keep && documents_->currentItem() != item) documents_->setCurrentItem(item);
   }
   selected_ = keep;
 }
@@ -344,9 +372,9 @@ void SimulatorWindow::showDetails() {
     updateButtons();
     return;
   }
-  heading_->setText(QStringLiteral("%1 · %2 · %3 · Rebuilds: %4")
-                        .arg(text(doc->title), kindText(*doc), stateText(*doc))
-                        .arg(doc->rebuilds));
+  setIfChanged(heading_, QStringLiteral("%1 · %2 · %3 · Rebuilds: %4")
+                             .arg(text(doc->title), kindText(*doc), stateText(*doc))
+                             .arg(doc->rebuilds));
   showProperties(*doc);
   configurationsBox_->setVisible(!doc->isDrawing());
   massBox_->setVisible(!doc->isDrawing());
@@ -370,67 +398,121 @@ void SimulatorWindow::showProperties(const DocumentData& doc) {
   std::vector<Row> rows;
   for (const Property& p : doc.properties.items) rows.push_back({QStringLiteral("Allgemein"), &p});
   for (const ConfigurationData& c : doc.configurations) {
-    for (const Property& p : c.properties.items) rows.push_back({text(c.name), &p});
+    const QString scope = text(c.name);
+    for (const Property& p : c.properties.items) rows.push_back({scope, &p});
   }
   // A refresh keeps the place the person scrolled to while the same document is shown.
   const int scrolled = propertiesOf_ == &doc ? properties_->verticalScrollBar()->value() : 0;
   propertiesOf_ = &doc;
-  properties_->setRowCount(int(rows.size()));
+  // Only the cells that changed are touched; the columns are measured once afterwards, as
+  // measuring them per cell would cost the whole column for every row.
+  bool changed = properties_->rowCount() != int(rows.size());
+  if (changed) properties_->setRowCount(int(rows.size()));
   for (int r = 0; r < int(rows.size()); ++r) {
-    const Property& p = *rows[r].property;
-    const QString cells[] = {rows[r].scope, text(p.name), text(p.type), text(p.value)};
-    for (int c = 0; c < 4; ++c) properties_->setItem(r, c, new QTableWidgetItem(cells[c]));
+    const Property& p = *rows[std::size_t(r)].property;
+    const QString cells[] = {rows[std::size_t(r)].scope, text(p.name), text(p.type), text(p.value)};
+    for (int c = 0; c < 4; ++c) {
+      if (QTableWidgetItem* item = properties_->item(r, c)) {
+        if (item->text() == cells[c]) continue;
+        item->setText(cells[c]);
+      } else {
+        properties_->setItem(r, c, new QTableWidgetItem(cells[c]));
+      }
+      changed = true;
+    }
+  }
+  if (changed) {
+    for (int c = 0; c < 3; ++c) properties_->resizeColumnToContents(c);
   }
   properties_->verticalScrollBar()->setValue(scrolled);
 }
 
 void SimulatorWindow::showModel(const DocumentData& doc) {
-  // The chosen configuration stays chosen while the same document is shown.
-  const QListWidgetItem* current = configurations_->currentItem();
-  const QString previous =
-      current && configurationsOf_ == &doc ? current->data(Qt::UserRole).toString() : QString();
-  configurationsOf_ = &doc;
-  const QSignalBlocker blocker(configurations_);
-  configurations_->clear();
-  for (const ConfigurationData& c : doc.configurations) {
-    const bool active = c.name == doc.activeConfiguration;
-    auto* item =
-        new QListWidgetItem(active ? text(c.name) + QStringLiteral("  (aktiv)") : text(c.name));
-    item->setData(Qt::UserRole, text(c.name));
-    if (active) {
-      QFont font = item->font();
-      font.setBold(true);
-      item->setFont(font);
-    }
-    configurations_->addItem(item);
-    if (text(c.name) == previous || (previous.isEmpty() && active)) {
-      configurations_->setCurrentItem(item);
+  // The list is rebuilt only when its entries or the active one changed; the chosen
+  // configuration stays chosen while the same document is shown.
+  QStringList entries;
+  for (const ConfigurationData& c : doc.configurations) entries << text(c.name);
+  entries << text(doc.activeConfiguration);
+  if (configurationsOf_ != &doc || entries != configurationsShown_) {
+    const QListWidgetItem* current = configurations_->currentItem();
+    const QString previous =
+        current && configurationsOf_ == &doc ? current->data(Qt::UserRole).toString() : QString();
+    configurationsOf_ = &doc;
+    configurationsShown_ = entries;
+    const QSignalBlocker blocker(configurations_);
+    configurations_->clear();
+    for (const ConfigurationData& c : doc.configurations) {
+      const bool active = c.name == doc.activeConfiguration;
+      auto* item =
+          new QListWidgetItem(active ? text(c.name) + QStringLiteral("  (aktiv)") : text(c.name));
+      item->setData(Qt::UserRole, text(c.name));
+      if (active) {
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+      }
+      configurations_->addItem(item);
+      if (text(c.name) == previous || (previous.isEmpty() && active)) {
+        configurations_->setCurrentItem(item);
+      }
     }
   }
 
-  density_->setText(doc.isPart() ? number(doc.density) + QStringLiteral(" kg/m³")
-                                 : QStringLiteral("– (nur für Teile)"));
+  setIfChanged(density_, doc.isPart() ? number(doc.density) + QStringLiteral(" kg/m³")
+                                      : QStringLiteral("– (nur für Teile)"));
   try {
     const Session::Mass m = session_.massProperties(doc);
-    volume_->setText(number(m.volume * 1e6) + QStringLiteral(" cm³"));
-    mass_->setText(number(m.mass) + QStringLiteral(" kg"));
+    setIfChanged(volume_, number(m.volume * 1e6) + QStringLiteral(" cm³"));
+    setIfChanged(mass_, number(m.mass) + QStringLiteral(" kg"));
   } catch (const AutomationError& e) {
-    volume_->setText(QStringLiteral("–"));
-    mass_->setText(text(e.reason()));
+    setIfChanged(volume_, QStringLiteral("–"));
+    setIfChanged(mass_, text(e.reason()));
   }
 }
 
 void SimulatorWindow::showDrawing(const DocumentData& doc) {
   titleBlock_->setDrawing(&doc);
   rebuildHint_->setVisible(doc.properties != doc.rebuiltProperties);
-  rebuildHint_->setText(
-      QStringLiteral("Eigenschaften seit dem letzten Rebuild geändert: das Schriftfeld zeigt "
-                     "die neuen Werte erst nach dem nächsten Rebuild."));
+  setIfChanged(rebuildHint_,
+               QStringLiteral("Eigenschaften seit dem letzten Rebuild geändert: das Schriftfeld "
+                              "zeigt die neuen Werte erst nach dem nächsten Rebuild."));
 
-  sheet_->setText(QStringLiteral("%1 · Format-Code %2 · Maßstab %3:%4")
-                      .arg(text(doc.sheet.name), number(doc.sheet.format),
-                           number(doc.sheet.scaleNumerator), number(doc.sheet.scaleDenominator)));
+  setIfChanged(sheet_,
+               QStringLiteral("%1 · Format-Code %2 · Maßstab %3:%4")
+                   .arg(text(doc.sheet.name), number(doc.sheet.format),
+                        number(doc.sheet.scaleNumerator), number(doc.sheet.scaleDenominator)));
 
+  // Views and layers are rebuilt only when what they show changed.
+  QStringList views;
+  for (const ViewData& v : doc.views) {
+    views << text(v.name) << text(v.model) << text(v.configuration)
+          << (session_.findByPath(v.model) ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const DimensionData& d : v.dimensions) views << dimensionKey(d);
+  }
+  views << text(doc.sheet.name);
+  for (const DimensionData& d : doc.sheet.dimensions) views << dimensionKey(d);
+  if (views != viewsShown_) {
+    viewsShown_ = views;
+    fillViews(doc);
+  }
+
+  QStringList layers;
+  for (const LayerData& l : doc.layers) {
+    layers << text(l.name) +
+                  (l.visible ? QStringLiteral(" — sichtbar") : QStringLiteral(" — ausgeblendet"));
+  }
+  if (layers != layersShown_) {
+    layersShown_ = layers;
+    layers_->clear();
+    for (std::size_t i = 0; i < doc.layers.size(); ++i) {
+      auto* item = new QListWidgetItem(layers[qsizetype(i)]);
+      if (!doc.layers[i].visible) item->setForeground(Qt::gray);
+      layers_->addItem(item);
+    }
+  }
+}
+
+void SimulatorWindow::fillViews(const DocumentData& doc) {
   views_->clear();
   auto addDimensions = [](QTreeWidgetItem* parent, const std::vector<DimensionData>& dims) {
     for (const DimensionData& d : dims) {
@@ -444,8 +526,10 @@ void SimulatorWindow::showDrawing(const DocumentData& doc) {
       if (!fit) item->setForeground(1, Qt::gray);
     }
   };
+  // Built apart and inserted at once, so the value column is measured once, not per row.
+  QList<QTreeWidgetItem*> items;
   for (const ViewData& v : doc.views) {
-    auto* item = new QTreeWidgetItem(views_);
+    auto* item = new QTreeWidgetItem;
     item->setText(0, QStringLiteral("%1: %2 (%3)")
                          .arg(text(v.name), text(fileName(v.model)), text(v.configuration)));
     item->setToolTip(0, text(v.model));
@@ -453,25 +537,19 @@ void SimulatorWindow::showDrawing(const DocumentData& doc) {
       item->setForeground(0, Qt::red);
       item->setToolTip(0, text(v.model) + QStringLiteral(" (der Sitzung unbekannt)"));
     }
-    item->setFirstColumnSpanned(true);
     addDimensions(item, v.dimensions);
+    items << item;
   }
   if (!doc.sheet.dimensions.empty()) {
-    auto* item = new QTreeWidgetItem(views_);
+    auto* item = new QTreeWidgetItem;
     item->setText(0, text(doc.sheet.name) + QStringLiteral(" (Blattansicht)"));
-    item->setFirstColumnSpanned(true);
     addDimensions(item, doc.sheet.dimensions);
+    items << item;
   }
+  views_->addTopLevelItems(items);
+  // A view's line spans both columns; only an item in the tree can be told so.
+  for (QTreeWidgetItem* item : items) item->setFirstColumnSpanned(true);
   views_->expandAll();
-
-  layers_->clear();
-  for (const LayerData& l : doc.layers) {
-    auto* item =
-        new QListWidgetItem(text(l.name) + (l.visible ? QStringLiteral(" — sichtbar")
-                                                      : QStringLiteral(" — ausgeblendet")));
-    if (!l.visible) item->setForeground(Qt::gray);
-    layers_->addItem(item);
-  }
 }
 
 void SimulatorWindow::updateButtons() {

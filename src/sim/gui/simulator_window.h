@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,7 @@ class SimulatorWindow : public QWidget {
   void showProperties(const DocumentData& doc);
   void showModel(const DocumentData& doc);
   void showDrawing(const DocumentData& doc);
+  void fillViews(const DocumentData& doc);
   void updateButtons();
   void tell(const QString& text, bool failure = false);
 
@@ -73,6 +75,10 @@ class SimulatorWindow : public QWidget {
   std::vector<std::weak_ptr<DocumentData>> rows_;   // the list's rows, in session order
   const DocumentData* configurationsOf_ = nullptr;  // whose configurations the list shows
   const DocumentData* propertiesOf_ = nullptr;      // whose properties the table shows
+  // What the lists show now, so a refresh rebuilds only what changed.
+  QStringList configurationsShown_;
+  QStringList viewsShown_;
+  QStringList layersShown_;
 
   QTreeWidget* documents_ = nullptr;
   QPushButton* activate_ = nullptr;

@@ -61,12 +61,12 @@ QSize TitleBlockView::sizeHint() const {
 }
 
 void TitleBlockView::setDrawing(const DocumentData* drawing) {
-  texts_.clear();
+  QMap<QString, QString> texts;
   if (drawing) {
     const Properties& drawn = drawing->rebuiltProperties;
     for (const Field& f : kTemplate) {
       if (f.property) {
-        texts_[QString::fromUtf8(f.label)] = QString::fromStdString(drawn.value(f.property));
+        texts[QString::fromUtf8(f.label)] = QString::fromStdString(drawn.value(f.property));
         continue;
       }
       QStringList scales{number(drawing->sheet.scaleNumerator) + ':' +
@@ -75,9 +75,12 @@ void TitleBlockView::setDrawing(const DocumentData* drawing) {
         const std::string value = drawn.value(name);
         if (!value.empty()) scales << QString::fromStdString(value);
       }
-      texts_[QString::fromUtf8(f.label)] = scales.join(QStringLiteral("  "));
+      texts[QString::fromUtf8(f.label)] = scales.join(QStringLiteral("  "));
     }
   }
+  // Repainted only when a field changed: the window refreshes after every command.
+  if (texts == texts_) return;
+  texts_ = std::move(texts);
   update();
 }
 
