@@ -1,8 +1,14 @@
 // The tool on Linux: the simulated SolidWorks from a session file, with its own window, the
 // lookup workbook read from its .xls file and the C library's regional settings.
 
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
 
 #include "core/notices.h"
 #include "gui/info_window.h"
@@ -19,6 +25,40 @@ namespace bk::gui {
 
 namespace {
 
+// Runs `then` from the event loop once `window` has painted for the first time; should it not
+// paint within a few seconds (never shown, say), then anyway.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget& window, std::function<void()> then)
+      : QObject(&window), then_(std::move(then)) {
+    window.installEventFilter(this);
+    QTimer::singleShot(std::chrono::seconds(3), this, [this] { fire(); });
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    // Queued: the window's children paint right after it, in the same pass.
+    if (event->type() == QEvent::Paint) {
+      QTimer::singleShot(0, this, [this] { fire(); });
+    }
+    return false;
+  }
+
+ private:
+  void fire() {
+    if (!then_) return;
+    const auto then = std::move(then_);
+    then_ = nullptr;
+    deleteLater();
+    then();
+  }
+
+  std::function<void()> then_;
+};
+
+void afterFirstPaint(QWidget& window, std::function<void()> then) {
+  new AfterFirstPaint(window, std::move(then));
+}
+
 class Simulated final : public Outside {
  public:
   explicit Simulated(std::filesystem::path sessionFile) : sessionFile_(std::move(sessionFile)) {
@@ -30,11 +70,18 @@ class Simulated final : public Outside {
   System& system() override { return system_; }
 
   // The simulated SolidWorks' own window: beside the tool, refreshed whenever a command of
-  // the tool ends or waits on a message box. It belongs to the simulation, not to the tool.
+  // the tool ends or waits on a message box. It belongs to the simulation, not to the tool, so
+  // it is built only once the tool's window has painted: it never delays the tool's start.
   void besideShell(Shell& shell) override {
-    simulator_ = std::make_unique<sim::SimulatorWindow>(session_, sessionFile_);
-    shell.setCommandObserver([this] { simulator_->refresh(); });
-    simulator_->showBeside(shell.infoWindow());
+    shell.setCommandObserver([this] {
+      if (simulator_) simulator_->refresh();
+    });
+    QWidget& main = shell.infoWindow();
+    afterFirstPaint(main, [this, &main] {
+      if (simulator_) return;
+      simulator_ = std::make_unique<sim::SimulatorWindow>(session_, sessionFile_);
+      simulator_->showBeside(main);
+    });
   }
   void beforeExit(Shell& shell) override { shell.setCommandObserver({}); }
 

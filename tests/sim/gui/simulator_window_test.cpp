@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@
 #include "gui/fits_window.h"
 #include "gui/gui_fakes.h"
 #include "gui/info_window.h"
+#include "gui/outside.h"
 #include "gui/revisions_window.h"
 #include "gui/shell.h"
 #include "sim/automation.h"
@@ -441,6 +443,140 @@ TEST(SimulatorWindow, IsNoneOfTheToolsWindowsAndNeverHoldsTheToolUp) {
   EXPECT_FALSE(b.sim()->isVisible());
   EXPECT_EQ(b.toolWindowsUp(), QList<QWidget*>{b.main()});
   EXPECT_EQ(b.quits, 0);
+}
+
+// Every row of the property table: scope, name, type, value.
+std::vector<QStringList> tableRows(QTableWidget* table) {
+  std::vector<QStringList> rows;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c) {
+      cells << (table->item(r, c) ? table->item(r, c)->text() : QStringLiteral("(leer)"));
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST(SimulatorWindow, ARefreshShowsExactlyTheSessionAndTouchesOnlyWhatChanged) {
+  sim::Session session;
+  sim::loadSession(session, BK_DEMO_SESSION_FILE);
+  sim::SimulatorWindow window(session, BK_DEMO_SESSION_FILE);
+  window.show();
+  auto* table = child<QTableWidget>(&window, "eigenschaften");
+  ASSERT_NE(table, nullptr);
+  auto drawing = session.active();
+  ASSERT_TRUE(drawing && drawing->isDrawing());
+
+  auto expected = [&](const sim::DocumentData& doc) {
+    std::vector<QStringList> rows;
+    for (const auto& p : doc.properties.items) {
+      rows.push_back({"Allgemein", QString::fromStdString(p.name), QString::fromStdString(p.type),
+                      QString::fromStdString(p.value)});
+    }
+    for (const auto& c : doc.configurations) {
+      for (const auto& p : c.properties.items) {
+        rows.push_back({QString::fromStdString(c.name), QString::fromStdString(p.name),
+                        QString::fromStdString(p.type), QString::fromStdString(p.value)});
+      }
+    }
+    return rows;
+  };
+  ASSERT_EQ(tableRows(table), expected(*drawing));
+
+  // Nothing changed: not one cell is set again.
+  QSignalSpy cellsSet(table->model(), &QAbstractItemModel::dataChanged);
+  window.refresh();
+  EXPECT_EQ(cellsSet.count(), 0);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a value changed", [&] { drawing->properties.items.front().value = "anders"; }},
+      {"a property added", [&] { drawing->properties.add("Neu", "Text", "neu"); }},
+      {"the first property removed",
+       [&] { drawing->properties.remove(drawing->properties.items.front().name); }},
+      {"all but one removed", [&] { drawing->properties.items.resize(1); }},
+      {"another document selected",
+       [&] {
+         auto* tree = child<QTreeWidget>(&window, "dokumente");
+         const auto found = tree->findItems(QStringLiteral("Welle.SLDPRT"), Qt::MatchExactly, 2);
+         ASSERT_EQ(found.size(), 1);
+         tree->setCurrentItem(found.front());
+         ASSERT_EQ(window.selected()->title, "Welle.SLDPRT");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    window.refresh();
+    const auto doc = window.selected();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(tableRows(table), expected(*doc));
+  }
+}
+
+QWidget* simulatorUp() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QStringLiteral("simulator")) return w;
+  }
+  return nullptr;
+}
+
+// Records whether the simulator's window existed when the tool's main window first painted.
+class FirstPaintWatch : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !painted &&
+        watched->objectName() == QStringLiteral("frmBkInfo")) {
+      painted = true;
+      simulatorAtFirstPaint = simulatorUp() != nullptr;
+    }
+    return false;
+  }
+  bool painted = false;
+  bool simulatorAtFirstPaint = false;
+};
+
+TEST(SimulatorWindow, ComesUpOnlyAfterTheToolsWindowHasPainted) {
+  // The program's own start on a copy of the demo session, the workbook beside the test.
+  std::string pattern = (fs::temp_directory_path() / "bk-simstart-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  const fs::path file = dir / "sitzung.json";
+  fs::copy_file(BK_DEMO_SESSION_FILE, file);
+  guitest::RecordingToolkit toolkit;
+  {
+    auto outside = gui::makeOutside({file.string()}, toolkit);
+    ASSERT_NE(outside, nullptr);
+    gui::Shell shell(Platform{outside->cad(), outside->workbooks(), toolkit, outside->system()},
+                     [] {});
+    FirstPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    shell.start();
+    outside->besideShell(shell);
+    EXPECT_EQ(simulatorUp(), nullptr);
+    // A command before it is there has nothing to refresh and goes through.
+    click(&shell.infoWindow(), "cmdBkAuslesen");
+    EXPECT_EQ(toolkit.shown.back().second, "Die Daten wurden ausgelesen");
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return simulatorUp() && simulatorUp()->isVisible(); }));
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.painted);
+    EXPECT_FALSE(watch.simulatorAtFirstPaint);
+    EXPECT_EQ(toolkit.shown.size(), 1u) << "the start read the demo drawing without a notice";
+
+    // From now on every command refreshes it.
+    auto* table = child<QTableWidget>(simulatorUp(), "eigenschaften");
+    ASSERT_NE(table, nullptr);
+    type(&shell.infoWindow(), "txtBkBenennung", QStringLiteral("Welle nach dem Start"));
+    click(&shell.infoWindow(), "cmdBkEintragen");
+    EXPECT_FALSE(
+        table->findItems(QStringLiteral("Welle nach dem Start"), Qt::MatchExactly).empty());
+    outside->beforeExit(shell);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
