@@ -169,6 +169,15 @@ class ComDocument final : public cad::Document {
                   "DeleteCustomInfo2", o_.target());
   }
 
+  std::vector<std::string> GetCustomInfoNames2(const std::string& configuration) override {
+    return textsOf(o_.call("GetCustomInfoNames2", Args().text(configuration)),
+                   "GetCustomInfoNames2", o_.target());
+  }
+  long GetCustomInfoType3(const std::string& configuration, const std::string& name) override {
+    return longOf(o_.call("GetCustomInfoType3", Args().text(configuration).text(name)),
+                  "GetCustomInfoType3", o_.target());
+  }
+
   bool EditRebuild() override { return boolOf(o_.call("EditRebuild"), "EditRebuild", o_.target()); }
   std::vector<double> GetMassProperties() override {
     return numbersOf(o_.call("GetMassProperties"), "GetMassProperties", o_.target());

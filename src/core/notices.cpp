@@ -1,5 +1,7 @@
 #include "core/notices.h"
 
+#include "core/abbruch.h"
+
 namespace bk {
 
 void information(Toolkit& toolkit, const std::string& text) {
@@ -7,9 +9,12 @@ void information(Toolkit& toolkit, const std::string& text) {
 }
 
 std::string abbruchtext(const std::exception& fehler) {
-  return std::string(fehler.what()) +
-         ".\n\nDer Befehl wurde an dieser Stelle abgebrochen. Was bis dahin eingetragen "
-         "wurde, bleibt eingetragen.";
+  const auto folgen = folgenVon(fehler);
+  std::string text =
+      std::string(fehler.what()) + ".\n\nDer Befehl wurde an dieser Stelle abgebrochen.";
+  if (folgen.empty()) return text + " Was bis dahin eingetragen wurde, bleibt eingetragen.";
+  for (const auto& folge : folgen) text += " " + folge;
+  return text + " Was sonst bis dahin eingetragen wurde, bleibt eingetragen.";
 }
 
 std::string mappenfehlertext(const std::exception& fehler) {
@@ -56,17 +61,26 @@ void refNichtGeladen(Toolkit& toolkit, const std::string& name) {
                            "eingetragen; bitte das Dokument öffnen und die Aktion wiederholen.");
 }
 
+void refNichtGeladenKeineDichte(Toolkit& toolkit, const std::string& name) {
+  information(toolkit, "Das referenzierte Dokument »" + name +
+                           "« ist in SolidWorks nicht geladen. Die Dichte wurde nicht "
+                           "eingetragen.");
+}
+
 void konfigurationFehlt(Toolkit& toolkit, const std::string& konfiguration,
-                        const std::string& modell) {
+                        const std::string& modell, bool dichteGesetzt) {
+  const std::string was = dichteGesetzt
+                              ? " In das Modell wurde nur die Dichte eingetragen, keine der "
+                                "Eigenschaften; bitte die Werte zuerst auslesen."
+                              : " In das Modell wurde nichts eingetragen; bitte die Werte "
+                                "zuerst auslesen.";
   if (konfiguration.empty()) {
-    information(toolkit, "Für das Modell »" + modell +
-                             "« ist keine Konfiguration angegeben. In das Modell wurde nichts "
-                             "eingetragen; bitte die Werte zuerst auslesen.");
+    information(toolkit,
+                "Für das Modell »" + modell + "« ist keine Konfiguration angegeben." + was);
     return;
   }
-  information(toolkit, "Das Modell »" + modell + "« hat keine Konfiguration »" + konfiguration +
-                           "«. In das Modell wurde nichts eingetragen; bitte die Werte zuerst "
-                           "auslesen.");
+  information(toolkit,
+              "Das Modell »" + modell + "« hat keine Konfiguration »" + konfiguration + "«." + was);
 }
 
 void keinTeilOderBaugruppe(Toolkit& toolkit, const std::string& name) {
@@ -86,10 +100,31 @@ void keineMasseneigenschaften(Toolkit& toolkit, const std::string& name) {
                            "unverändert.");
 }
 
+void konfigurationFehltMasse(Toolkit& toolkit, const std::string& konfiguration,
+                             const std::string& name) {
+  information(toolkit, "Das referenzierte Dokument »" + name + "« hat keine Konfiguration »" +
+                           konfiguration + "«. Volumen und Gewicht bleiben unverändert.");
+}
+
 void keineDichteZahl(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle) {
   information(toolkit, "Zum Werkstoff »" + werkstoff + "« steht in " + zelle +
                            " keine Dichte (die Zelle ist leer oder enthält keine Zahl). Es "
                            "wurde keine Dichte eingetragen.");
+}
+
+void dichteAußerhalb(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle,
+                     const std::string& wert) {
+  information(toolkit, "Die Dichte " + wert + " zum Werkstoff »" + werkstoff + "« in " + zelle +
+                           " liegt außerhalb des Zahlenbereichs (ganze Zahl von -2147483648 bis "
+                           "2147483647). Es wurde keine Dichte eingetragen.");
+}
+
+void dichteAbgelehnt(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle,
+                     const std::string& wert, const std::string& modell) {
+  information(toolkit, "SolidWorks hat die Dichte " + wert + " zum Werkstoff »" + werkstoff +
+                           "« aus " + zelle + " für »" + modell +
+                           "« nicht angenommen. Es wurde keine Dichte eingetragen; das Gewicht "
+                           "wird nicht aus ihr berechnet.");
 }
 
 void nennmaßKeineZahl(Toolkit& toolkit, int zeile, const std::string& nennmaß) {

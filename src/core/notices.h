@@ -38,12 +38,20 @@ void datenEingetragen(Toolkit& toolkit);
 // Conditions the tool tells the user about instead of going on against a document that is
 // not there, not of the expected kind, or lacks what the write needs.
 void refNichtGeladen(Toolkit& toolkit, const std::string& name);
+void refNichtGeladenKeineDichte(Toolkit& toolkit, const std::string& name);
+// dichteGesetzt: the command has set the model's density before it found the gap.
 void konfigurationFehlt(Toolkit& toolkit, const std::string& konfiguration,
-                        const std::string& modell);
+                        const std::string& modell, bool dichteGesetzt = false);
 void keinTeilOderBaugruppe(Toolkit& toolkit, const std::string& name);
 void refNichtGeöffnet(Toolkit& toolkit, const std::string& name);
 void keineMasseneigenschaften(Toolkit& toolkit, const std::string& name);
+void konfigurationFehltMasse(Toolkit& toolkit, const std::string& konfiguration,
+                             const std::string& name);
 void keineDichteZahl(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle);
+void dichteAußerhalb(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle,
+                     const std::string& wert);
+void dichteAbgelehnt(Toolkit& toolkit, const std::string& werkstoff, const std::string& zelle,
+                     const std::string& wert, const std::string& modell);
 void nennmaßKeineZahl(Toolkit& toolkit, int zeile, const std::string& nennmaß);
 void layerFehlen(Toolkit& toolkit, const std::string& dokument,
                  const std::vector<std::string>& layer);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/platform/platform.h"
 
@@ -22,5 +24,12 @@ inline std::shared_ptr<cad::View> ersteModellansicht(cad::Document& doc) {
   auto blattansicht = doc.GetFirstView();
   return blattansicht ? blattansicht->GetNextView() : nullptr;
 }
+
+// After a failure while another document was active: the start document, named so for the
+// user, made active again by `aktivieren` (which gives none when it cannot), and the failure
+// thrown on with a sentence saying so, or saying which document is active now.
+[[noreturn]] void startdokumentZurück(
+    cad::Application& swApp, const std::string& name, const AutomationError& fehler,
+    const std::function<std::shared_ptr<cad::Document>()>& aktivieren);
 
 }  // namespace bk

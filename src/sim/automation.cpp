@@ -33,6 +33,31 @@ std::string number(double value) {
   return std::string(buf, r.ptr);
 }
 
+// The property types the automation knows by code, with the names the session stores.
+struct PropertyType {
+  long code;
+  const char* name;
+};
+constexpr PropertyType kPropertyTypes[] = {{cad::swCustomInfoText, kTextType},
+                                           {cad::swCustomInfoNumber, "Number"},
+                                           {cad::swCustomInfoDouble, "Double"},
+                                           {cad::swCustomInfoYesOrNo, "Yes or no"},
+                                           {cad::swCustomInfoDate, "Date"}};
+
+const char* typeNameOf(long code) {
+  for (const auto& t : kPropertyTypes) {
+    if (t.code == code) return t.name;
+  }
+  return nullptr;
+}
+
+long typeCodeOf(const std::string& name) {
+  for (const auto& t : kPropertyTypes) {
+    if (name == t.name) return t.code;
+  }
+  return cad::swCustomInfoUnknown;
+}
+
 // What every object inside a document shares: the journal entry and the check that the
 // document is still open, as a real automation object goes stale when its document closes.
 class Handle {
@@ -303,9 +328,9 @@ class DocumentObject : public cad::Document, Handle {
                       const std::string& value) override {
     call("AddCustomInfo3", title(), {configuration, name, std::to_string(type), value});
     Properties& p = existingProperties("AddCustomInfo3", configuration);
-    // The model keeps text properties only through this call.
-    if (type != cad::swCustomInfoText) return false;
-    return p.add(name, kTextType, value);
+    const char* typeName = typeNameOf(type);
+    if (!typeName) return false;
+    return p.add(name, typeName, value);
   }
   bool DeleteCustomInfo(const std::string& name) override {
     call("DeleteCustomInfo", title(), {name});
@@ -315,6 +340,18 @@ class DocumentObject : public cad::Document, Handle {
     call("DeleteCustomInfo2", title(), {configuration, name});
     Properties* p = properties(configuration);
     return p && p->remove(name);
+  }
+
+  std::vector<std::string> GetCustomInfoNames2(const std::string& configuration) override {
+    call("GetCustomInfoNames2", title(), {configuration});
+    const Properties* p = properties(configuration);
+    return p ? p->names() : std::vector<std::string>{};
+  }
+  long GetCustomInfoType3(const std::string& configuration, const std::string& name) override {
+    call("GetCustomInfoType3", title(), {configuration, name});
+    const Properties* p = properties(configuration);
+    const Property* property = p ? p->find(name) : nullptr;
+    return property ? typeCodeOf(property->type) : cad::swCustomInfoUnknown;
   }
 
   bool EditRebuild() override {

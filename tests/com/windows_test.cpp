@@ -71,9 +71,17 @@ std::vector<std::string> properties(cad::Connector& connector, const std::string
   auto doc = path.empty() ? app->ActiveDoc() : app->OpenDoc(path, kind);
   std::vector<std::string> out;
   for (const auto& n : names) out.push_back(n + "=" + doc->CustomInfo(n));
+  // Which properties exist, in stored order, and of which type.
+  const auto stored = [&](const std::string& scope) {
+    for (const auto& n : doc->GetCustomInfoNames2(scope)) {
+      out.push_back(scope + "/" + n + ": " + std::to_string(doc->GetCustomInfoType3(scope, n)));
+    }
+  };
+  stored("");
   if (kind != cad::swDocDRAWING) {
     for (const auto& c : doc->GetConfigurationNames()) {
       for (const auto& n : names) out.push_back(c + "/" + n + "=" + doc->CustomInfo2(c, n));
+      stored(c);
     }
     const auto mass = doc->GetMassProperties();
     out.push_back("Masse=" + std::to_string(mass.at(5)));

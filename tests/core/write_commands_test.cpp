@@ -191,8 +191,12 @@ TEST(DrawingAndModel, MissingConfigurationIsNoSuccess) {
   b.w.cmbBKWerkstoff.text = " ";
   b.toolkit.shown.clear();
   b.w.cmdBkEintragenBeenden_Click();
-  ASSERT_EQ(b.toolkit.shown.size(), 1u);
-  EXPECT_NE(b.toolkit.shown[0].second.find("»gibt es nicht«"), std::string::npos);
+  // The volume step says it first: another configuration's mass is not taken instead.
+  ASSERT_EQ(b.toolkit.shown.size(), 2u);
+  EXPECT_EQ(b.toolkit.shown[0].second,
+            "Das referenzierte Dokument »C:\\Konstruktion\\Welle.SLDPRT« hat keine "
+            "Konfiguration »gibt es nicht«. Volumen und Gewicht bleiben unverändert.");
+  EXPECT_NE(b.toolkit.shown[1].second.find("»gibt es nicht«"), std::string::npos);
   auto prt = b.session.findByPath(test::kWellePrt);
   EXPECT_TRUE(prt->properties.items.empty());
   EXPECT_EQ(b.session.active(), b.session.findByPath(test::kWelleZng));
@@ -269,7 +273,19 @@ TEST(DrawingAndModel, FailureAtEveryCallStopsThere) {
     }
     b.session.inject({calls[n].member, calls[n].target, vorher + 1, "eingespielt", {}});
     EXPECT_THROW(b.w.cmdBkEintragenBeenden_Click(), AutomationError);
-    EXPECT_EQ(b.session.journal().size(), n + 1);
+    ASSERT_GE(b.session.journal().size(), n + 1);
+    EXPECT_TRUE(b.session.journal()[n].failed);
+    // After the failure only what was deleted is put back and the drawing made active again.
+    for (std::size_t i = n + 1; i < b.session.journal().size(); ++i) {
+      const auto& c = b.session.journal()[i];
+      const bool zurück = c.member == "DeleteCustomInfo2" || c.member == "AddCustomInfo3";
+      const bool zeichnung =
+          (c.member == "ActivateDoc2" && c.args.at(0) == test::kWelleZng) ||
+          (c.member == "ActivateDoc" && c.args.at(0) == "Welle.SLDDRW") ||
+          (c.member == "visible" && c.target == "Welle.SLDDRW" && c.assigned == "true");
+      EXPECT_TRUE(zurück || zeichnung) << c.text();
+    }
+    EXPECT_EQ(b.session.active(), b.session.findByPath(test::kWelleZng));
     EXPECT_EQ(std::count(b.toolkit.shown.begin(), b.toolkit.shown.end(), kEingetragen), 0);
   }
 }

@@ -111,16 +111,45 @@ TEST(CustomProperties, AnUnknownConfigurationReadsEmptyAndRefusesWrites) {
   EXPECT_TRUE(w.wellePrt->properties.items.empty());
 }
 
-TEST(CustomProperties, AddingKeepsTheTypeGivenAndAcceptsOnlyTheTextCodePerConfiguration) {
+TEST(CustomProperties, AddingKeepsTheTypeGivenAndAcceptsOnlyKnownCodesPerConfiguration) {
   Workshop w;
   auto doc = w.object(w.wellePrt);
   EXPECT_TRUE(doc->AddCustomInfo("Gewicht", "Number", "926"));
   EXPECT_FALSE(doc->AddCustomInfo("Leer", "", "x"));
-  EXPECT_FALSE(doc->AddCustomInfo3("lang", "Gewicht", 64, "926"));
+  EXPECT_FALSE(doc->AddCustomInfo3("lang", "Gewicht", 7, "926"));
   EXPECT_TRUE(doc->AddCustomInfo3("lang", "Gewicht", cad::swCustomInfoText, "926"));
-  EXPECT_EQ(w.wellePrt->properties.items, props({{"Gewicht", "Number", "926"}}));
+  EXPECT_TRUE(doc->AddCustomInfo3("lang", "Datum", cad::swCustomInfoDate, "22.12.2026"));
+  EXPECT_TRUE(doc->AddCustomInfo3("", "Stück", cad::swCustomInfoNumber, "4"));
+  EXPECT_EQ(w.wellePrt->properties.items,
+            props({{"Gewicht", "Number", "926"}, {"Stück", "Number", "4"}}));
   EXPECT_EQ(w.wellePrt->configuration("lang")->properties.items,
-            props({{"Gewicht", "Text", "926"}}));
+            props({{"Gewicht", "Text", "926"}, {"Datum", "Date", "22.12.2026"}}));
+}
+
+TEST(CustomProperties, NamesAndTypeCodesPerScope) {
+  Workshop w;
+  auto doc = w.object(w.wellePrt);
+  doc->AddCustomInfo("Gewicht", "Number", "926");
+  doc->AddCustomInfo("Benennung", "Text", "Welle");
+  doc->AddCustomInfo("Sonder", "Farbe", "rot");
+  doc->AddCustomInfo3("lang", "Datum", cad::swCustomInfoDate, "22.12.2026");
+  EXPECT_EQ(doc->GetCustomInfoNames2(""),
+            (std::vector<std::string>{"Gewicht", "Benennung", "Sonder"}));
+  EXPECT_EQ(doc->GetCustomInfoNames2("lang"), (std::vector<std::string>{"Datum"}));
+  EXPECT_TRUE(doc->GetCustomInfoNames2("kurz").empty());
+  struct Case {
+    const char* konfiguration;
+    const char* name;
+    long typ;
+  };
+  for (const auto& c :
+       {Case{"", "Gewicht", cad::swCustomInfoNumber}, Case{"", "Benennung", cad::swCustomInfoText},
+        Case{"", "Sonder", cad::swCustomInfoUnknown}, Case{"", "Datum", cad::swCustomInfoUnknown},
+        Case{"lang", "Datum", cad::swCustomInfoDate},
+        Case{"kurz", "Datum", cad::swCustomInfoUnknown}}) {
+    SCOPED_TRACE(std::string(c.konfiguration) + "/" + c.name);
+    EXPECT_EQ(doc->GetCustomInfoType3(c.konfiguration, c.name), c.typ);
+  }
 }
 
 TEST(Configurations, CountActiveAndSwitching) {

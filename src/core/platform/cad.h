@@ -17,8 +17,13 @@ inline constexpr long swDocPART = 1;
 inline constexpr long swDocASSEMBLY = 2;
 inline constexpr long swDocDRAWING = 3;
 
-// Type code of a text property for AddCustomInfo3.
+// Type codes of custom properties (AddCustomInfo3, GetCustomInfoType3); 0: unknown or missing.
+inline constexpr long swCustomInfoUnknown = 0;
+inline constexpr long swCustomInfoNumber = 3;
+inline constexpr long swCustomInfoDouble = 5;
+inline constexpr long swCustomInfoYesOrNo = 11;
 inline constexpr long swCustomInfoText = 30;
+inline constexpr long swCustomInfoDate = 64;
 
 // User preference number of a part model's material density (kg/m³).
 inline constexpr long swMaterialPropertyDensity = 7;
@@ -106,6 +111,10 @@ class Document {
                               const std::string& value) = 0;
   virtual bool DeleteCustomInfo(const std::string& name) = 0;
   virtual bool DeleteCustomInfo2(const std::string& configuration, const std::string& name) = 0;
+  // The property names of one configuration, "" for the general ones, in stored order.
+  virtual std::vector<std::string> GetCustomInfoNames2(const std::string& configuration) = 0;
+  // A property's type code; swCustomInfoUnknown for a missing name.
+  virtual long GetCustomInfoType3(const std::string& configuration, const std::string& name) = 0;
 
   virtual bool EditRebuild() = 0;
   // [3] volume in m³, [5] mass in kg.

@@ -118,7 +118,18 @@ class FrmBkInfo {
   void bqsLangtextSuchen(cad::Document& doc);
   void dokumentartZeigen(cad::Document& doc);
   void felderSchreiben(cad::Document& doc, Dokumentnamen namen, const std::string* konfiguration);
-  bool dichteSuchen(cad::Document& teil, mappe::Blatt& werkstoffe);
+  // The configuration writer; the notice for a missing configuration says whether the
+  // command has set the model's density before.
+  bool konfigSpezEintragen(bool dichteGesetzt);
+  // What the density step did: set a density, or had it refused by SolidWorks.
+  struct Dichteschritt {
+    bool gesetzt = false;
+    bool abgelehnt = false;
+  };
+  Dichteschritt dichteSchritt();
+  Dichteschritt dichteSuchen(cad::Document& teil, mappe::Blatt& werkstoffe);
+  // The volume step; without gewicht the weight field is left as it is.
+  void volumenLesen(bool gewicht);
   void aktivesDokumentLesen(cad::Document& doc);
   // The drawing's referenced document made active, with the drawing's path to come back
   // by; none after the notice that tells why not.
@@ -126,8 +137,14 @@ class FrmBkInfo {
     std::shared_ptr<cad::Document> modell;
     std::string zeichnungspfad;
   };
-  std::optional<Referenz> referenzAktivieren(cad::Application& swApp, cad::Document& zeichnung);
+  // For the density step the notice of a model not loaded says that no density was set.
+  std::optional<Referenz> referenzAktivieren(cad::Application& swApp, cad::Document& zeichnung,
+                                             bool fürDichte = false);
   void zeichnungWiederAktivieren(cad::Application& swApp, const std::string& pfad);
+  // After a failure while the referenced document was active: the drawing active again,
+  // and the failure thrown on with what became of that.
+  [[noreturn]] void zurückZurZeichnung(cad::Application& swApp, const std::string& pfad,
+                                       const AutomationError& fehler);
 
   Platform& p;
   // Set while a refresh runs without its workbook: the lookups that need it are left out.

@@ -19,6 +19,10 @@ bool enthältOhneGroßKlein(std::string text, const std::string& endung) {
 }  // namespace
 
 void FrmBkInfo::barBkVolumen() {
+  volumenLesen(true);
+}
+
+void FrmBkInfo::volumenLesen(bool gewicht) {
   auto swApp = anbinden(p);
   auto zeichnung = swApp->ActiveDoc();
   if (!zeichnung) {
@@ -42,37 +46,50 @@ void FrmBkInfo::barBkVolumen() {
     return;
   }
   std::shared_ptr<cad::Document> modell;
-  if (teil) modell = swApp->OpenDoc(name, cad::swDocPART);
-  if (baugruppe) modell = swApp->OpenDoc(name, cad::swDocASSEMBLY);
-  if (!modell) {
-    swApp->ActivateDoc(zeichnungTitel);
-    refNichtGeöffnet(p.toolkit, name);
-    return;
-  }
-  modell->ShowConfiguration(konfiguration);
-  const bool sichtbar = modell->visible();
-  if (modell->GetType() == cad::swDocASSEMBLY) modell->ResolveAllLightWeightComponents(true);
+  bool konfigurationDa = true;
   std::vector<double> masse;
   try {
-    masse = modell->GetMassProperties();
-  } catch (const AutomationError&) {
-    // No mass properties to be had: the fields stay, the user is told below.
-    masse.clear();
-  }
+    if (teil) modell = swApp->OpenDoc(name, cad::swDocPART);
+    if (baugruppe) modell = swApp->OpenDoc(name, cad::swDocASSEMBLY);
+    if (!modell) {
+      swApp->ActivateDoc(zeichnungTitel);
+      refNichtGeöffnet(p.toolkit, name);
+      return;
+    }
+    // Without the drawing's configuration the mass would be another configuration's.
+    konfigurationDa = modell->ShowConfiguration(konfiguration);
+    const bool sichtbar = modell->visible();
+    if (konfigurationDa) {
+      if (modell->GetType() == cad::swDocASSEMBLY) modell->ResolveAllLightWeightComponents(true);
+      try {
+        masse = modell->GetMassProperties();
+      } catch (const AutomationError&) {
+        // No mass properties to be had: the fields stay, the user is told below.
+        masse.clear();
+      }
+    }
 
-  if (masse.size() > 5) {
-    // Rounded to the patterns' decimals first, so the fields keep 0.001 cm³ and 0.1 g.
-    const auto format = p.system.numberFormat();
-    const double volumen =
-        conv::parseDouble(conv::formatNumber(masse[3], "#0.000000000", format), format);
-    const double gewicht =
-        conv::parseDouble(conv::formatNumber(masse[5], "0.0000", format), format);
-    txtBkVolumen.text = conv::doubleText(volumen * 1000000, format);
-    txtBkGewicht.text = conv::doubleText(gewicht * 1000, format);
+    if (masse.size() > 5) {
+      // Rounded to the patterns' decimals first, so the fields keep 0.001 cm³ and 0.1 g.
+      const auto format = p.system.numberFormat();
+      const double volumen =
+          conv::parseDouble(conv::formatNumber(masse[3], "#0.000000000", format), format);
+      const double gewichtKg =
+          conv::parseDouble(conv::formatNumber(masse[5], "0.0000", format), format);
+      txtBkVolumen.text = conv::doubleText(volumen * 1000000, format);
+      if (gewicht) txtBkGewicht.text = conv::doubleText(gewichtKg * 1000, format);
+    }
+    if (!sichtbar) swApp->CloseDoc(modell->GetTitle());
+    swApp->ActivateDoc(zeichnungTitel);
+  } catch (const AutomationError& fehler) {
+    startdokumentZurück(*swApp, zeichnungTitel, fehler,
+                        [&] { return swApp->ActivateDoc(zeichnungTitel); });
   }
-  if (!sichtbar) swApp->CloseDoc(modell->GetTitle());
-  swApp->ActivateDoc(zeichnungTitel);
-  if (masse.size() <= 5) keineMasseneigenschaften(p.toolkit, name);
+  if (!konfigurationDa) {
+    konfigurationFehltMasse(p.toolkit, konfiguration, name);
+  } else if (masse.size() <= 5) {
+    keineMasseneigenschaften(p.toolkit, name);
+  }
 }
 
 void FrmBkInfo::cmdBkVolumen_Click() {

@@ -34,8 +34,9 @@ void FrmBkInfo::cmdBkEintragen_Click() {
 }
 
 bool FrmBkInfo::barBkEintragenZeichnungUndModell() {
-  barBkDichte();
-  barBkVolumen();
+  const Dichteschritt dichte = dichteSchritt();
+  // A refused density leaves the model's old one: no weight is derived from it.
+  volumenLesen(!dichte.abgelehnt);
   barBqsKürAkt();
   auto swApp = anbinden(p);
   auto zeichnung = swApp->ActiveDoc();
@@ -52,13 +53,17 @@ bool FrmBkInfo::barBkEintragenZeichnungUndModell() {
   auto referenz = referenzAktivieren(*swApp, *zeichnung);
   if (!referenz) return false;
   bool geschrieben = true;
-  if (referenz->modell->GetConfigurationCount() == 1 ||
-      referenz->modell->GetType() == cad::swDocASSEMBLY) {
-    barBkEintragenMod_BG();
-  } else {
-    geschrieben = barBkKonfigSpezEintragen();
+  try {
+    if (referenz->modell->GetConfigurationCount() == 1 ||
+        referenz->modell->GetType() == cad::swDocASSEMBLY) {
+      barBkEintragenMod_BG();
+    } else {
+      geschrieben = konfigSpezEintragen(dichte.gesetzt);
+    }
+    zeichnungWiederAktivieren(*swApp, referenz->zeichnungspfad);
+  } catch (const AutomationError& fehler) {
+    zurückZurZeichnung(*swApp, referenz->zeichnungspfad, fehler);
   }
-  zeichnungWiederAktivieren(*swApp, referenz->zeichnungspfad);
   return geschrieben;
 }
 
@@ -71,7 +76,8 @@ void FrmBkInfo::cmdBkEintragenBeenden_Click() {
 namespace bk {
 
 std::optional<FrmBkInfo::Referenz> FrmBkInfo::referenzAktivieren(cad::Application& swApp,
-                                                                 cad::Document& zeichnung) {
+                                                                 cad::Document& zeichnung,
+                                                                 bool fürDichte) {
   auto ansicht = ersteModellansicht(zeichnung);
   if (!ansicht) {
     keinModell(p.toolkit);
@@ -88,10 +94,18 @@ std::optional<FrmBkInfo::Referenz> FrmBkInfo::referenzAktivieren(cad::Applicatio
   referenz.modell = swApp.ActivateDoc2(name, true, fehler);
   if (!referenz.modell) {
     // Nothing was activated, so the drawing is still the active document.
-    refNichtGeladen(p.toolkit, name);
+    if (fürDichte) {
+      refNichtGeladenKeineDichte(p.toolkit, name);
+    } else {
+      refNichtGeladen(p.toolkit, name);
+    }
     return std::nullopt;
   }
-  referenz.modell->visible(true);
+  try {
+    referenz.modell->visible(true);
+  } catch (const AutomationError& e) {
+    zurückZurZeichnung(swApp, referenz.zeichnungspfad, e);
+  }
   return referenz;
 }
 
@@ -102,6 +116,14 @@ void FrmBkInfo::zeichnungWiederAktivieren(cad::Application& swApp, const std::st
     throw AutomationError("ActivateDoc2", pfad, "die Zeichnung ließ sich nicht wieder aktivieren");
   }
   zeichnung->visible(true);
+}
+
+void FrmBkInfo::zurückZurZeichnung(cad::Application& swApp, const std::string& pfad,
+                                   const AutomationError& fehler) {
+  startdokumentZurück(swApp, pfad, fehler, [&] {
+    long code = 0;
+    return swApp.ActivateDoc2(pfad, true, code);
+  });
 }
 
 }  // namespace bk

@@ -53,6 +53,10 @@ void FrmBkInfo::barBkEintragenMod_BG() {
 }
 
 bool FrmBkInfo::barBkKonfigSpezEintragen() {
+  return konfigSpezEintragen(false);
+}
+
+bool FrmBkInfo::konfigSpezEintragen(bool dichteGesetzt) {
   auto doc = aktivesDokument(p);
   if (!doc) throw AutomationError("ActiveDoc", "SolidWorks", "kein aktives Dokument");
   KonfigName = txtBkAktKonf.text;
@@ -60,7 +64,7 @@ bool FrmBkInfo::barBkKonfigSpezEintragen() {
   const auto vorhandene = doc->GetConfigurationNames();
   if (KonfigName.empty() ||
       std::find(vorhandene.begin(), vorhandene.end(), KonfigName) == vorhandene.end()) {
-    konfigurationFehlt(p.toolkit, KonfigName, doc->GetTitle());
+    konfigurationFehlt(p.toolkit, KonfigName, doc->GetTitle(), dichteGesetzt);
     return false;
   }
   felderSchreiben(*doc, Dokumentnamen::Modell, &KonfigName);

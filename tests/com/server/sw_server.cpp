@@ -150,6 +150,8 @@ class ModelDoc final : public Automation {
                                  "AddCustomInfo3",
                                  "DeleteCustomInfo",
                                  "DeleteCustomInfo2",
+                                 "GetCustomInfoNames2",
+                                 "GetCustomInfoType3",
                                  "EditRebuild",
                                  "GetMassProperties",
                                  "ResolveAllLightWeightComponents",
@@ -202,6 +204,12 @@ class ModelDoc final : public Automation {
     if (m == "DeleteCustomInfo") return answer(call, boolValue(d.DeleteCustomInfo(call.text(0))));
     if (m == "DeleteCustomInfo2") {
       return answer(call, boolValue(d.DeleteCustomInfo2(call.text(0), call.text(1))));
+    }
+    if (m == "GetCustomInfoNames2") {
+      return answer(call, textsValue(d.GetCustomInfoNames2(call.text(0))));
+    }
+    if (m == "GetCustomInfoType3") {
+      return answer(call, longValue(d.GetCustomInfoType3(call.text(0), call.text(1))));
     }
     if (m == "EditRebuild") return answer(call, boolValue(d.EditRebuild()));
     if (m == "GetMassProperties") return answer(call, doublesValue(d.GetMassProperties()));

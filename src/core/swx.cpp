@@ -1,0 +1,30 @@
+#include "core/swx.h"
+
+#include "core/abbruch.h"
+
+namespace bk {
+
+void startdokumentZurück(cad::Application& swApp, const std::string& name,
+                         const AutomationError& fehler,
+                         const std::function<std::shared_ptr<cad::Document>()>& aktivieren) {
+  bool aktiv = false;
+  try {
+    if (auto doc = aktivieren()) {
+      aktiv = true;
+      doc->visible(true);
+    }
+  } catch (const AutomationError&) {
+    // Told below: which document SolidWorks shows now.
+  }
+  if (aktiv) mitFolgeWeiter(fehler, "»" + name + "« ist wieder das aktive Dokument.");
+  std::string jetzt;
+  try {
+    auto doc = swApp.ActiveDoc();
+    jetzt = doc ? "aktiv ist jetzt »" + doc->GetTitle() + "«." : "es ist kein Dokument aktiv.";
+  } catch (const AutomationError&) {
+    jetzt = "welches Dokument jetzt aktiv ist, ließ sich nicht feststellen.";
+  }
+  mitFolgeWeiter(fehler, "»" + name + "« ließ sich nicht wieder aktivieren; " + jetzt);
+}
+
+}  // namespace bk
