@@ -1,5 +1,9 @@
 #include "core/abbruch.h"
 
+#include <stdexcept>
+
+#include "core/notices.h"
+
 namespace bk {
 
 void mitFolgeWeiter(const AutomationError& fehler, const std::string& folge) {
@@ -11,6 +15,30 @@ void mitFolgeWeiter(const AutomationError& fehler, const std::string& folge) {
 std::vector<std::string> folgenVon(const std::exception& fehler) {
   if (const auto* abbruch = dynamic_cast<const Abbruch*>(&fehler)) return abbruch->folgen();
   return {};
+}
+
+namespace {
+
+void melden(Toolkit& toolkit, const std::exception& fehler) {
+  try {
+    toolkit.messageBox(kFehlertitel, abbruchtext(fehler));
+  } catch (...) {
+    // A message box that cannot show must not end the tool.
+  }
+}
+
+}  // namespace
+
+bool ausführen(Toolkit& toolkit, const std::function<void()>& befehl) {
+  try {
+    befehl();
+    return true;
+  } catch (const std::exception& e) {
+    melden(toolkit, e);
+  } catch (...) {
+    melden(toolkit, std::runtime_error("Unbekannter Fehler"));
+  }
+  return false;
 }
 
 }  // namespace bk

@@ -4,10 +4,12 @@
 // that SolidWorks is left as the user would want to find it (properties put back, the start
 // document active again). The one failure path shows these sentences with the failure.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/platform/error.h"
+#include "core/platform/toolkit.h"
 
 namespace bk {
 
@@ -29,5 +31,9 @@ class Abbruch : public AutomationError {
 
 // The sentences a failure carries; none for a plain one.
 std::vector<std::string> folgenVon(const std::exception& fehler);
+
+// Runs one command as every button does: a failure ends it with one "Fehler" box telling
+// what failed and what the tool did about it, and the tool goes on. True when it finished.
+bool ausführen(Toolkit& toolkit, const std::function<void()>& befehl);
 
 }  // namespace bk

@@ -25,6 +25,18 @@ inline std::shared_ptr<cad::View> ersteModellansicht(cad::Document& doc) {
   return blattansicht ? blattansicht->GetNextView() : nullptr;
 }
 
+// An application call about one document (activate, open, close) names that document when
+// it fails, so the user learns which one it was.
+template <typename F>
+auto fürDokument(const std::string& dokument, F&& aufruf) -> decltype(aufruf()) {
+  try {
+    return aufruf();
+  } catch (const AutomationError& e) {
+    if (e.target() == dokument) throw;
+    throw AutomationError(e.member(), dokument, e.reason());
+  }
+}
+
 // After a failure while another document was active: the start document, named so for the
 // user, made active again by `aktivieren` (which gives none when it cannot), and the failure
 // thrown on with a sentence saying so, or saying which document is active now.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/abbruch.h"
 #include "core/notices.h"
 #include "core/platform/error.h"
 #include "gui/fits_window.h"
@@ -37,18 +38,10 @@ void Shell::start() {
 
 bool Shell::run(const std::function<void()>& procedure) {
   toControls();
-  bool finished = false;
-  try {
+  const bool finished = ausführen(platform_.toolkit, [&] {
     procedure();
     toWidgets();
-    finished = true;
-  } catch (const AutomationError& e) {
-    report(abbruchtext(e));
-  } catch (const std::exception& e) {
-    report(abbruchtext(e));
-  } catch (...) {
-    report(abbruchtext(std::runtime_error("Unbekannter Fehler")));
-  }
+  });
   // Also after a failure: what the command wrote before it stays written.
   notifyObserver();
   return finished;
@@ -56,14 +49,6 @@ bool Shell::run(const std::function<void()>& procedure) {
 
 void Shell::notifyObserver() const {
   if (observer_) observer_();
-}
-
-void Shell::report(const std::string& text) {
-  try {
-    platform_.toolkit.messageBox(kFehlertitel, text);
-  } catch (...) {
-    // A message box that cannot show must not end the tool.
-  }
 }
 
 void Shell::toControls() const {

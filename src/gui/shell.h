@@ -70,7 +70,6 @@ class Shell {
   void toWidgets() const;
 
  private:
-  void report(const std::string& text);
   void notifyObserver() const;
 
   SyncingToolkit toolkit_;

@@ -49,10 +49,16 @@ void FrmBkInfo::volumenLesen(bool gewicht) {
   bool konfigurationDa = true;
   std::vector<double> masse;
   try {
-    if (teil) modell = swApp->OpenDoc(name, cad::swDocPART);
-    if (baugruppe) modell = swApp->OpenDoc(name, cad::swDocASSEMBLY);
+    const auto öffnen = [&](long art) {
+      return fürDokument(name, [&] { return swApp->OpenDoc(name, art); });
+    };
+    const auto zurZeichnung = [&] {
+      fürDokument(zeichnungTitel, [&] { return swApp->ActivateDoc(zeichnungTitel); });
+    };
+    if (teil) modell = öffnen(cad::swDocPART);
+    if (baugruppe) modell = öffnen(cad::swDocASSEMBLY);
     if (!modell) {
-      swApp->ActivateDoc(zeichnungTitel);
+      zurZeichnung();
       refNichtGeöffnet(p.toolkit, name);
       return;
     }
@@ -79,8 +85,11 @@ void FrmBkInfo::volumenLesen(bool gewicht) {
       txtBkVolumen.text = conv::doubleText(volumen * 1000000, format);
       if (gewicht) txtBkGewicht.text = conv::doubleText(gewichtKg * 1000, format);
     }
-    if (!sichtbar) swApp->CloseDoc(modell->GetTitle());
-    swApp->ActivateDoc(zeichnungTitel);
+    if (!sichtbar) {
+      const std::string titel = modell->GetTitle();
+      fürDokument(titel, [&] { swApp->CloseDoc(titel); });
+    }
+    zurZeichnung();
   } catch (const AutomationError& fehler) {
     startdokumentZurück(*swApp, zeichnungTitel, fehler,
                         [&] { return swApp->ActivateDoc(zeichnungTitel); });

@@ -91,7 +91,7 @@ std::optional<FrmBkInfo::Referenz> FrmBkInfo::referenzAktivieren(cad::Applicatio
     return std::nullopt;
   }
   long fehler = 0;
-  referenz.modell = swApp.ActivateDoc2(name, true, fehler);
+  referenz.modell = fürDokument(name, [&] { return swApp.ActivateDoc2(name, true, fehler); });
   if (!referenz.modell) {
     // Nothing was activated, so the drawing is still the active document.
     if (fürDichte) {
@@ -111,7 +111,7 @@ std::optional<FrmBkInfo::Referenz> FrmBkInfo::referenzAktivieren(cad::Applicatio
 
 void FrmBkInfo::zeichnungWiederAktivieren(cad::Application& swApp, const std::string& pfad) {
   long fehler = 0;
-  auto zeichnung = swApp.ActivateDoc2(pfad, true, fehler);
+  auto zeichnung = fürDokument(pfad, [&] { return swApp.ActivateDoc2(pfad, true, fehler); });
   if (!zeichnung) {
     throw AutomationError("ActivateDoc2", pfad, "die Zeichnung ließ sich nicht wieder aktivieren");
   }
