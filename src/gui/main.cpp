@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <clocale>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/workbook/check.h"
 #include "gui/fonts.h"
 #include "gui/outside.h"
 #include "gui/qt_toolkit.h"
@@ -14,6 +16,9 @@
 int main(int argc, char** argv) {
   // Dates and the decimal separator are the user's regional settings.
   std::setlocale(LC_ALL, "");
+  // The workbook check runs without a window, so it works without a display too.
+  if (argc > 1 && std::string_view(argv[1]) == bk::mappe::kPrüfenOption)
+    return bk::gui::checkWorkbook(std::vector<std::string>(argv + 2, argv + argc));
   QApplication app(argc, argv);
   // Hiding the main window for a side window must not end the tool.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -30,4 +30,8 @@ class Outside {
 // the user has been told why.
 std::unique_ptr<Outside> makeOutside(const std::vector<std::string>& arguments, Toolkit& toolkit);
 
+// `blattkopf --mappe-pruefen [workbook]` on this build's own workbook reader and regional
+// settings, without a window; `arguments` are those after the option. Returns the exit status.
+int checkWorkbook(const std::vector<std::string>& arguments);
+
 }  // namespace bk::gui

@@ -9,8 +9,10 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include "core/notices.h"
+#include "core/workbook/check.h"
 #include "gui/info_window.h"
 #include "gui/outside.h"
 #include "gui/posix_system.h"
@@ -114,6 +116,12 @@ std::unique_ptr<Outside> makeOutside(const std::vector<std::string>& arguments, 
     toolkit.messageBox(kFehlertitel, std::string(e.what()) + "\n\nDas Programm wird beendet.");
     return nullptr;
   }
+}
+
+int checkWorkbook(const std::vector<std::string>& arguments) {
+  xls::Spreadsheet workbooks;
+  PosixSystem system;
+  return mappe::mappePrüfenBefehl(arguments, workbooks, system, std::cout, std::cerr);
 }
 
 }  // namespace bk::gui

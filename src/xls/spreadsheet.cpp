@@ -48,6 +48,10 @@ class Sheet final : public sheet::Worksheet {
                               "Zeile 65536)");
   }
 
+  std::int32_t LastUsedRow() override {
+    return static_cast<std::int32_t>(data_->sheets[index_].lastRow());
+  }
+
  private:
   std::string where() const {
     return "Arbeitsmappe »" + path_ + "«, Arbeitsblatt " + std::to_string(index_ + 1);

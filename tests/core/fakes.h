@@ -3,6 +3,7 @@
 // Test doubles for the outside world that the simulated CAD model does not cover: message
 // boxes, the system's regional settings and an in-memory lookup workbook with a journal.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,6 +71,17 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
       if (s == owner_.cells.end()) return {};
       auto c = s->second.find(address);
       return c == s->second.end() ? sheet::CellValue{} : c->second;
+    }
+    std::int32_t LastUsedRow() override {
+      std::int32_t letzte = 0;
+      auto s = owner_.cells.find(position_);
+      if (s == owner_.cells.end()) return 0;
+      for (const auto& [address, value] : s->second) {
+        const auto ziffern = address.find_first_of("0123456789");
+        if (ziffern != std::string::npos)
+          letzte = std::max(letzte, std::stoi(address.substr(ziffern)));
+      }
+      return letzte;
     }
 
    private:

@@ -28,6 +28,10 @@ constexpr std::array<Buchstabenblock, 18> kBlöcke{{
 }};
 }  // namespace
 
+std::span<const Buchstabenblock> alleBlöcke() {
+  return kBlöcke;
+}
+
 std::optional<Buchstabenblock> blockZu(std::string_view passung) {
   if (passung.empty()) return std::nullopt;
   for (const auto& block : kBlöcke) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace bk::passungen {
@@ -12,6 +13,9 @@ struct Buchstabenblock {
   std::int16_t s;
   std::int16_t e;
 };
+
+// All eighteen blocks, in ascending rows.
+std::span<const Buchstabenblock> alleBlöcke();
 
 // The block selected by the fit's first character, case-sensitive; none for any other.
 std::optional<Buchstabenblock> blockZu(std::string_view passung);

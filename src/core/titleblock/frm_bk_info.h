@@ -145,10 +145,14 @@ class FrmBkInfo {
   // and the failure thrown on with what became of that.
   [[noreturn]] void zurückZurZeichnung(cad::Application& swApp, const std::string& pfad,
                                        const AutomationError& fehler);
+  // After a refresh by its button: one notice when the workbook check finds anything.
+  void mappeBefundeMelden();
 
   Platform& p;
   // Set while a refresh runs without its workbook: the lookups that need it are left out.
   bool ohneMappe_ = false;
+  // Whether the last refresh read its workbook to the end.
+  bool mappeGelesen_ = false;
 };
 
 }  // namespace bk

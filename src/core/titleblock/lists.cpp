@@ -4,6 +4,7 @@
 #include "core/platform/conversions.h"
 #include "core/swx.h"
 #include "core/titleblock/frm_bk_info.h"
+#include "core/workbook/check.h"
 #include "core/workbook/workbook.h"
 
 namespace bk {
@@ -42,6 +43,7 @@ void FrmBkInfo::barBkTabAktual() {
     p.toolkit.messageBox(kFehlertitel, mappenfehlertext(e));
   }
   ohneMappe_ = !stapel;
+  mappeGelesen_ = false;
   struct Zurücksetzen {
     bool& flag;
     ~Zurücksetzen() { flag = false; }
@@ -74,6 +76,7 @@ void FrmBkInfo::barBkTabAktual() {
     aktivesDokumentLesen(*doc);
   }
   if (stapel) stapel->schließen();
+  mappeGelesen_ = !ohneMappe_;
 }
 
 void FrmBkInfo::barBkBlattMaßstab() {
@@ -115,6 +118,15 @@ void FrmBkInfo::barBkTabelle_bearbeiten() {
 void FrmBkInfo::cmdBkTabAktual_Click() {
   barBkTabAktual();
   Daten_aktualisiert(p.toolkit);
+  mappeBefundeMelden();
+}
+
+void FrmBkInfo::mappeBefundeMelden() {
+  // A refresh without its workbook has told why already; there is nothing to check.
+  if (!mappeGelesen_) return;
+  const std::string pfad = mappe::pfad(p.system);
+  const auto befunde = mappe::mappePrüfen(p.workbooks, pfad, p.system.numberFormat());
+  if (!befunde.empty()) information(p.toolkit, mappe::befundHinweis(pfad, befunde));
 }
 
 void FrmBkInfo::cmdBKTabbearb_Click() {

@@ -289,7 +289,67 @@ def xlwt_fixtures():
     for title in ["3", "1", "2"]:
         wb.add_sheet(title).write(0, 0, "Blatt " + title)
     out["xlwt_positions.xls"] = wb
+
+    out["one_fault_of_each_kind.xls"] = one_fault_of_each_kind()
     return out
+
+
+def one_fault_of_each_kind():
+    """A lookup workbook laid out like the sample, with one fault of every kind the workbook
+    check knows and otherwise sound rows."""
+    wb = xlwt.Workbook(encoding="utf-8")
+
+    def sheet(title, header, rows, first_row=2):
+        ws = wb.add_sheet(title)
+        for col, text in enumerate(header):
+            ws.write(0, col, text)
+        for row, cells in enumerate(rows, start=first_row):
+            for col, value in enumerate(cells):
+                if value is None:
+                    continue
+                if isinstance(value, tuple):  # ("error", code)
+                    ws.row(row - 1).set_cell_error(col, value[1])
+                else:
+                    ws.write(row - 1, col, value)
+        return ws
+
+    # A4: no letter block for e; A5: a trailing blank matches no row of worksheet 2.
+    sheet("Passungen", ["Passung"], [["h6"], ["H7"], ["e8"], ["H7 "]])
+
+    ws = wb.add_sheet("Abmaße")
+    for col, text in enumerate(["Passung", "über", "bis", "oben", "unten"]):
+        ws.write(0, col, text)
+    deviations = {
+        203: ["h6", 0, 3, 0, -0.006],
+        204: ["h6", 3, 6, 0, -0.008],
+        205: ["h6", 10, 18, 0, -0.011],      # gap: over 6 up to 10 is missing
+        206: ["h6", 18, 30, "abc", -0.013],  # upper deviation is no number
+        432: ["H7", 0, 3, 0.01, 0],
+        433: ["H7", 3, 6, 0.012, 0],
+        434: ["H7", 5, 10, 0.015, 0],        # overlaps 3 to 6
+        435: ["H7", 10, 18, 0.018, 0.02],    # upper below lower
+        436: ["h7", 0, 3, 0, -0.01],         # in the block of H
+        1322: ["p6", 0, 3, 0.012, 0.006],    # between the blocks of p and r
+    }
+    for row, cells in deviations.items():
+        for col, value in enumerate(cells):
+            ws.write(row - 1, col, value)
+
+    sheet("Personen", ["Name"], [["H. Muster"], [None], ["K. Schneider"]])  # A3 ends the list
+    sheet("Oberflächen", ["Oberfläche"], [["Ra 0,8"], [("error", 0x2A)], ["Ra 1,6"]])
+    sheet("Werkstoffe", ["Werkstoff", "Dichte"],
+          [["S235JR", 7850], ["C45", "7,85 kg"], ["PTFE", -5], ["S235JR", 7900]])
+    sheet("Auftraggeber", ["Auftraggeber"], [["Müller Maschinenbau GmbH"]])
+    sheet("Lieferanten", ["Lieferant"], [["Meier Normteile GmbH"]])
+    sheet("Bezugsquellen", ["Bezugsquelle", "Kürzel"],
+          [["Eigenfertigung", "EF"], ["Normteil", "NT"], ["Zukaufteil", "ZK"], ["Normteil", "N2"],
+           ["Kaufteil", "ZK"]])
+    # A4: 1:2 typed without an apostrophe became a time of day.
+    sheet("Maßstäbe", ["Maßstab"], [["1:1"], ["1:2"], [1 / 24], ["M 1:5"]])
+    sheet("Änderungsnamen", ["Name"], [["H. Muster"]])
+    sheet("Blattgrößen", ["Code", "Blattgröße"], [[8, "A3"], [6, "A4"], ["A4", "A4"], [8, "A3 quer"]])
+    sheet("Notizen", ["frei"], [["ein zwölftes Blatt"]])
+    return wb
 
 
 def main():
