@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/used_range.h"
 #include "xls/address.h"
 
 extern char** environ;
@@ -24,7 +25,7 @@ std::string workbookText(const std::string& path) {
   return "Die Arbeitsmappe »" + path + "«";
 }
 
-class Sheet final : public sheet::Worksheet {
+class Sheet final : public sheet::Worksheet, public sheet::UsedRange {
  public:
   Sheet(std::shared_ptr<const WorkbookData> data, std::size_t index, std::string path)
       : data_(std::move(data)), index_(index), path_(std::move(path)) {}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/platform/platform.h"
+#include "core/platform/used_range.h"
 
 namespace bk::test {
 
@@ -62,7 +63,7 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
     }
   }
 
-  class Sheet : public sheet::Worksheet {
+  class Sheet : public sheet::Worksheet, public sheet::UsedRange {
    public:
     Sheet(MemorySpreadsheet& owner, std::int16_t position) : owner_(owner), position_(position) {}
     sheet::CellValue Range(const std::string& address) override {

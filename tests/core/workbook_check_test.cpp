@@ -315,6 +315,47 @@ TEST(WorkbookCheck, KeysDensitiesSheetSizesScales) {
   });
 }
 
+// A reader that answers cells only and cannot tell where they end.
+class NurZellen : public sheet::Spreadsheet {
+ public:
+  explicit NurZellen(MemorySpreadsheet& m) : m_(m) {}
+  std::shared_ptr<sheet::Application> startInstance() override { return m_.startInstance(); }
+  std::shared_ptr<sheet::Workbook> bind(const std::string& path) override {
+    struct Blatt : sheet::Worksheet {
+      std::shared_ptr<sheet::Worksheet> innen;
+      CellValue Range(const std::string& address) override { return innen->Range(address); }
+    };
+    struct Buch : sheet::Workbook {
+      std::shared_ptr<sheet::Workbook> innen;
+      std::shared_ptr<sheet::Worksheet> Worksheets(std::int16_t position) override {
+        auto b = std::make_shared<Blatt>();
+        b->innen = innen->Worksheets(position);
+        return b;
+      }
+      void Close() override { innen->Close(); }
+    };
+    auto b = std::make_shared<Buch>();
+    b->innen = m_.bind(path);
+    return b;
+  }
+
+ private:
+  MemorySpreadsheet& m_;
+};
+
+TEST(WorkbookCheck, WithoutItsUsedRangeTheCheckLooksAtEveryRow) {
+  MemorySpreadsheet m;
+  gesund(m);
+  setze(m, 3, "A65536", CellValue{"ganz unten"});
+  setze(m, 2, "A40000", CellValue{"h6"});
+  NurZellen nurZellen(m);
+  const auto befunde = mappe::mappePrüfen(nurZellen, test::mappenpfad(), NumberFormat{","});
+  ASSERT_EQ(befunde.size(), 2u) << testing::PrintToString(befunde);
+  EXPECT_EQ(befunde[0].zelle, "A40000");
+  EXPECT_EQ(befunde[1].zelle, "A4");
+  EXPECT_NE(befunde[1].text.find("(Zeile 65536)"), std::string::npos) << befunde[1].text;
+}
+
 TEST(WorkbookCheck, ReportGroupsByWorksheetAndSums) {
   const std::vector<Befund> befunde{
       {0, "", "zwölf Blätter"}, {2, "B205", "Lücke"}, {2, "D206", "keine Zahl"}, {5, "B3", "leer"}};
@@ -365,7 +406,7 @@ TEST(WorkbookCheck, CommandExitStatusAndMessages) {
     std::function<void(MemorySpreadsheet&)> ändern;
     std::vector<std::string> argumente;
     int status;
-    const char* ausgabe;
+    std::string ausgabe;
     const char* fehler;
   };
   const Case cases[] = {
@@ -373,7 +414,7 @@ TEST(WorkbookCheck, CommandExitStatusAndMessages) {
        [](auto&) {},
        {},
        0,
-       "Prüfung der Arbeitsmappe »/opt/blattkopf/Blattkopf.xls«",
+       "Prüfung der Arbeitsmappe »" + test::mappenpfad() + "«\n",
        ""},
       {"a finding",
        [](auto& m) { setze(m, 5, "B2", CellValue{"schwer"}); },

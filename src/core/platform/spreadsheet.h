@@ -41,17 +41,11 @@ struct CellValue {
   bool operator==(const CellValue&) const = default;
 };
 
-// Rows a worksheet can have in the workbook format the tool reads.
-inline constexpr std::int32_t kZeilenJeBlatt = 65536;
-
 class Worksheet {
  public:
   virtual ~Worksheet() = default;
   // Range(address).Value, the address a column letter and a row number as "A2".
   virtual CellValue Range(const std::string& address) = 0;
-  // The last row that holds a cell (where UsedRange ends), 0 for an empty worksheet. A reader
-  // that cannot tell answers the last row a worksheet can have, so a walk to it misses nothing.
-  virtual std::int32_t LastUsedRow() { return kZeilenJeBlatt; }
 };
 
 class Workbook {

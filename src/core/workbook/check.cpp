@@ -12,6 +12,7 @@
 
 #include "core/fits/letter_blocks.h"
 #include "core/platform/conversions.h"
+#include "core/platform/used_range.h"
 #include "core/workbook/workbook.h"
 
 namespace bk::mappe {
@@ -252,8 +253,11 @@ class Prüfung {
     }
   }
 
-  std::int32_t benutzteZeilen(sheet::Worksheet& ws) {
-    return std::clamp(ws.LastUsedRow(), 0, sheet::kZeilenJeBlatt);
+  // Where the worksheet's cells end, when its reader can tell; else every row it can have.
+  static std::int32_t benutzteZeilen(sheet::Worksheet& ws) {
+    auto* bereich = dynamic_cast<sheet::UsedRange*>(&ws);
+    return bereich ? std::clamp(bereich->LastUsedRow(), 0, sheet::kZeilenJeBlatt)
+                   : sheet::kZeilenJeBlatt;
   }
 
   // Walks column A as the list readers do. Tells an error value that stops them, a list that
