@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev libgsf-1-dev nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core fonts-dejavu-extra locales
   python3 python3-xlwt python3-xlrd
+  at-spi2-core dbus-daemon python3-gi python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

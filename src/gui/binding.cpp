@@ -29,6 +29,8 @@ void setProgramText(QLineEdit* widget, const QString& text) {
     limit->allow(text.size());
   }
   widget->setText(text);
+  // A long value shows its start, as the user reads from the left.
+  widget->setCursorPosition(0);
 }
 
 void Binding::add(QLineEdit* widget, TextBox& control) {
@@ -66,7 +68,10 @@ void Binding::toWidgets() const {
       shown = control->items;
     }
     const QString text = qt(control->text);
-    if (widget->currentText() != text) widget->setEditText(text);
+    if (widget->currentText() != text) {
+      widget->setEditText(text);
+      if (widget->lineEdit()) widget->lineEdit()->setCursorPosition(0);
+    }
   }
   for (const auto& [widget, control] : checks_) widget->setChecked(control->checked);
 }

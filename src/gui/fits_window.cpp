@@ -37,19 +37,23 @@ FitsWindow::FitsWindow(Shell& shell, FrmBkPassung& form)
     const int upperY = line - 8;
     const int lowerY = upperY + 19;
 
-    label(QStringLiteral("lblBkPaßmaß") + row, QStringLiteral("Paßmaß ") + row, {16, line, 54, 19});
-    textBox(controlName(Passungsspalte::Paßmaß, k), {72, line, 65, 19},
-            QStringLiteral("Paßmaß ") + row, form_.txtBkPaßmaß[i], {.selectAll = true});
+    // Each label is tied to its input, so assistive technology reads it with the input.
+    label(QStringLiteral("lblBkPaßmaß") + row, QStringLiteral("Paßmaß ") + row, {16, line, 54, 19})
+        ->setBuddy(textBox(controlName(Passungsspalte::Paßmaß, k), {72, line, 65, 19},
+                           QStringLiteral("Paßmaß ") + row, form_.txtBkPaßmaß[i],
+                           {.selectAll = true}));
     comboBox(controlName(Passungsspalte::Passung, k), {144, line, 57, 21},
              QStringLiteral("Passung ") + row, form_.cmbBkPassung[i], false);
     label(QStringLiteral("lblBkOAb") + row, QStringLiteral("Oberes Abmaß ") + row,
-          {216, upperY, 94, 19});
-    textBox(controlName(Passungsspalte::OAb, k), {312, upperY, 49, 19},
-            QStringLiteral("Oberes Abmaß ") + row, form_.txtBkOAb[i], {.selectAll = true});
+          {216, upperY, 94, 19})
+        ->setBuddy(textBox(controlName(Passungsspalte::OAb, k), {312, upperY, 49, 19},
+                           QStringLiteral("Oberes Abmaß ") + row, form_.txtBkOAb[i],
+                           {.selectAll = true}));
     label(QStringLiteral("lblBkUAb") + row, QStringLiteral("Unteres Abmaß ") + row,
-          {216, lowerY, 94, 19});
-    textBox(controlName(Passungsspalte::UAb, k), {312, lowerY, 49, 19},
-            QStringLiteral("Unteres Abmaß ") + row, form_.txtBkUAb[i], {.selectAll = true});
+          {216, lowerY, 94, 19})
+        ->setBuddy(textBox(controlName(Passungsspalte::UAb, k), {312, lowerY, 49, 19},
+                           QStringLiteral("Unteres Abmaß ") + row, form_.txtBkUAb[i],
+                           {.selectAll = true}));
 
     auto* aktual =
         button(QStringLiteral("cmdBkAktual") + row, QStringLiteral("Abmaße aktuallisieren"),

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "gui/fonts.h"
+#include "gui/named_combo_box.h"
 #include "gui/typing_limit.h"
 #include "gui/wrap_button.h"
 
@@ -106,11 +107,14 @@ QLineEdit* FormWidget::textBox(const QString& name, QRect geometry, const QStrin
 
 QComboBox* FormWidget::comboBox(const QString& name, QRect geometry, const QString& accessibleName,
                                 ComboBox& control, bool selectAll) {
-  auto* widget = new QComboBox(this);
+  auto* widget = new NamedComboBox(this);
   widget->setObjectName(name);
   widget->setGeometry(geometry);
   widget->setEditable(true);
   widget->setInsertPolicy(QComboBox::NoInsert);
+  // Typed text passes exactly as typed: no completion from the list (which would also match
+  // without regard to case when the box loses the focus).
+  widget->setCompleter(nullptr);
   widget->setAccessibleName(accessibleName);
   widget->lineEdit()->setAccessibleName(accessibleName);
   binding_.add(widget, control);

@@ -125,11 +125,13 @@ InfoWindow::InfoWindow(Shell& shell, FrmBkInfo& form)
 
 void InfoWindow::buildFields() {
   // The document kind opens the column; the sheet size box stands to its right.
-  label(QStringLiteral("lblBkAktDok"), QStringLiteral("Aktive Dokumentart:"),
-        rowRect(0, kLabelX, kLabelWidth));
+  auto* aktDokLabel = label(QStringLiteral("lblBkAktDok"), QStringLiteral("Aktive Dokumentart:"),
+                            rowRect(0, kLabelX, kLabelWidth));
   auto* aktDok = textBox(QStringLiteral("txtBkAktDok"), rowRect(0, kInputX, 120),
                          QStringLiteral("Aktive Dokumentart"), form_.txtBkAktDok,
                          {.locked = true, .centred = true});
+  // Each label is tied to its input, so assistive technology reads it with the input.
+  aktDokLabel->setBuddy(aktDok);
   aktDok->setToolTip(
       QStringLiteral("Gibt die Art des aktiven Dokuments an beim Start des Programms"));
 
@@ -143,20 +145,23 @@ void InfoWindow::buildFields() {
     const QString accessible = eingabe.accessibleName ? QString::fromUtf8(eingabe.accessibleName)
                                                       : withoutColon(feld.beschriftung);
     const QRect geometry = rowRect(row, eingabe.x, eingabe.width);
+    QWidget* input = nullptr;
     std::visit(
         [&](auto member) {
           auto& control = form_.*member;
           if constexpr (std::is_same_v<std::decay_t<decltype(control)>, TextBox>) {
-            textBox(name, geometry, accessible, control, eingabe.style);
+            input = textBox(name, geometry, accessible, control, eingabe.style);
           } else {
-            comboBox(name, geometry, accessible, control, eingabe.selectAll);
+            input = comboBox(name, geometry, accessible, control, eingabe.selectAll);
           }
         },
         feld.control);
     // One label per row: the scales' row is labelled once, by its first input.
+    QLabel* rowLabel = nullptr;
     if (*feld.beschriftung && feld.nummer != 19) {
-      label(labelName(eingabe.name), QString::fromUtf8(feld.beschriftung),
-            rowRect(row, kLabelX, kLabelWidth));
+      rowLabel = label(labelName(eingabe.name), QString::fromUtf8(feld.beschriftung),
+                       rowRect(row, kLabelX, kLabelWidth));
+      rowLabel->setBuddy(input);
     }
     if (*feld.dokumentarten) {
       label(labelName(eingabe.name) + QStringLiteral("Art"), QString::fromUtf8(feld.dokumentarten),
@@ -169,8 +174,10 @@ void InfoWindow::buildFields() {
     }
     if (feld.nummer == 18) {
       // The sheet scale opens the scales' row; it comes from the drawing, not typed.
-      textBox(QStringLiteral("txtBkMaßstab1"), rowRect(row, kInputX, 58),
-              QStringLiteral("Maßstab 1"), form_.txtBkMaßstab1, {.locked = true});
+      auto* maßstab1 = textBox(QStringLiteral("txtBkMaßstab1"), rowRect(row, kInputX, 58),
+                               QStringLiteral("Maßstab 1"), form_.txtBkMaßstab1, {.locked = true});
+      // The scales' label stands before the first of the three.
+      if (rowLabel) rowLabel->setBuddy(maßstab1);
     }
   }
 
@@ -182,16 +189,19 @@ void InfoWindow::buildFields() {
         rowRect(screenRow(17), kInputX + 126, 60));
 
   // The referenced or active document and configuration, upper right.
-  label(QStringLiteral("lblBkAktMod"),
-        QStringLiteral("referenzierte/s bzw.aktive/s Model/Baugruppe:"), {470, rowY(0), 321, 16});
-  textBox(QStringLiteral("txtBkAktMod"), {470, rowY(0) + 17, 321, kRowHeight},
-          QStringLiteral("referenzierte/s bzw.aktive/s Model/Baugruppe"), form_.txtBkAktMod,
-          {.locked = true});
-  label(QStringLiteral("lblBkAktKonf"), QStringLiteral("referenzierte bzw. aktive Konfiguration:"),
-        {470, rowY(2) - 2, 321, 16});
+  auto* aktModLabel = label(QStringLiteral("lblBkAktMod"),
+                            QStringLiteral("referenzierte/s bzw.aktive/s Model/Baugruppe:"),
+                            {470, rowY(0), 321, 16});
+  aktModLabel->setBuddy(textBox(QStringLiteral("txtBkAktMod"), {470, rowY(0) + 17, 321, kRowHeight},
+                                QStringLiteral("referenzierte/s bzw.aktive/s Model/Baugruppe"),
+                                form_.txtBkAktMod, {.locked = true}));
+  auto* aktKonfLabel = label(QStringLiteral("lblBkAktKonf"),
+                             QStringLiteral("referenzierte bzw. aktive Konfiguration:"),
+                             {470, rowY(2) - 2, 321, 16});
   auto* aktKonf = textBox(QStringLiteral("txtBkAktKonf"), {470, rowY(2) + 15, 321, kRowHeight},
                           QStringLiteral("referenzierte bzw. aktive Konfiguration"),
                           form_.txtBkAktKonf, {.locked = true});
+  aktKonfLabel->setBuddy(aktKonf);
   aktKonf->setToolTip(QStringLiteral(
       "Gibt das referenzierte Modell bzw. Baugruppe und die verwendete Konfiguration an"));
 }

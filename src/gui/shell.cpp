@@ -16,6 +16,12 @@ void SyncingToolkit::messageBox(const std::string& title, const std::string& tex
   inner_.messageBox(title, text);
 }
 
+void endNow() {
+  // exit(), not quit(): quit() first asks every window to close, and the tool's windows refuse
+  // (they have no close box), which cancels the quit after closing only the others.
+  QCoreApplication::exit(0);
+}
+
 Shell::Shell(const Platform& outside, std::function<void()> quit)
     : toolkit_(outside.toolkit,
                [this] {
@@ -23,7 +29,7 @@ Shell::Shell(const Platform& outside, std::function<void()> quit)
                  notifyObserver();
                }),
       platform_{outside.cad, outside.workbooks, toolkit_, outside.system},
-      quit_(quit ? std::move(quit) : [] { QCoreApplication::quit(); }),
+      quit_(quit ? std::move(quit) : [] { endNow(); }),
       info_(platform_),
       infoWindow_(std::make_unique<InfoWindow>(*this, info_)) {
   infoWindow_->binding().toWidgets();

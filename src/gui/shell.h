@@ -14,6 +14,10 @@ class FitsWindow;
 class InfoWindow;
 class RevisionsWindow;
 
+// Ends the tool at once with exit status 0: no window is asked, nothing is written. "Beenden"
+// does exactly this on every system.
+void endNow();
+
 // Brings every window's controls on screen before a message box shows, so the screen is
 // never stale while the box waits.
 class SyncingToolkit : public Toolkit {

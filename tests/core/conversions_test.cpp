@@ -121,8 +121,25 @@ TEST(Conversions, FormatPatterns) {
       {0.0000125, "#0.000000000", kKomma, "0,000012500"},
       {0.09817, "0.0000", kKomma, "0,0982"},
       {1.5, "0.0000", kPunkt, "1.5000"},
+      // Halves go away from zero, also where the binary value lies just below the half.
+      {12.0625, "#0.000", kKomma, "12,063"},
+      {-12.0625, "#0.000", kKomma, "-12,063"},
+      {12.0615, "#0.000", kKomma, "12,062"},
+      {1.0005, "#0.000", kPunkt, "1.001"},
+      {2.675, "0.00", kPunkt, "2.68"},
+      {0.5, "0", kKomma, "1"},
+      {2.5, "0", kKomma, "3"},
+      {-2.5, "0", kKomma, "-3"},
+      {12.0624999, "#0.000", kKomma, "12,062"},
+      {9.9995, "#0.000", kKomma, "10,000"},
+      {0.00005, "0.0000", kKomma, "0,0001"},
+      {1e20, "#0.0", kPunkt, "100000000000000000000.0"},
+      {-0.3, "0", kKomma, "0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value, c.pattern, c.format), c.expected);
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatNumber(c.value, c.pattern, c.format), c.expected)
+        << c.value << " " << c.pattern;
+  }
 }
 
 TEST(Conversions, VolumeAndWeightRoundTrip) {

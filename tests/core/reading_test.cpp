@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/notices.h"
 #include "core/titleblock/catalogue.h"
 #include "office.h"
@@ -286,6 +288,27 @@ TEST(Refresh, MissingWorkbookKeepsListsAndStillReadsTheDocument) {
   EXPECT_EQ(b.w.txtBkMaßstab1.text, "1:2");
   EXPECT_EQ(b.w.cmbBKBQS.text, "vorher");
   EXPECT_EQ(b.w.txtBkAktKonf.text, "lang");
+}
+
+TEST(Refresh, ButtonTellsNoSuccessAfterAFailure) {
+  // The workbook missing, with and without a document: its failure is the last word.
+  for (const bool mitDokument : {true, false}) {
+    Büro b;
+    if (mitDokument) b.welle(eigenschaften({{"Benennung", "Welle"}}));
+    b.workbook.missing = true;
+    b.w.cmdBkTabAktual_Click();
+    ASSERT_FALSE(b.toolkit.shown.empty());
+    for (const auto& [titel, text] : b.toolkit.shown) {
+      EXPECT_NE(text, "Die Daten in den Auswahlfeldern wurden aktualisiert") << mitDokument;
+    }
+    EXPECT_EQ(std::count_if(b.toolkit.shown.begin(), b.toolkit.shown.end(),
+                            [](const auto& m) { return m.first == kFehlertitel; }),
+              1)
+        << mitDokument;
+    if (mitDokument) {
+      EXPECT_EQ(b.w.txtBkBenennung.text, "Welle");
+    }
+  }
 }
 
 TEST(Refresh, ListThatNeverEndsIsRefusedNotReadForever) {

@@ -161,5 +161,85 @@ TEST_F(GuiTest, CharacterLimitsHoldForTypingButNotForTextsTheProgramSets) {
   }
 }
 
+TEST_F(GuiTest, TypedComboTextPassesExactlyAsTyped) {
+  struct Fall {
+    QStringList list;
+    QString typed;
+  };
+  // Prefixes and whole entries in another case: neither completed nor matched to the list.
+  const Fall fälle[] = {
+      {{"Ra 0,8", "Ra 1,6"}, QStringLiteral("ra")}, {{"C45", "St37"}, QStringLiteral("c4")},
+      {{"C45", "St37"}, QStringLiteral("c45")},     {{"H. Muster"}, QStringLiteral("h. muster")},
+      {{"1:2", "1:5"}, QStringLiteral("1:")},
+  };
+  for (gui::FormWidget* window : allWindows()) {
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+      if (other != window) other->hide();
+    }
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (auto* combo : window->findChildren<QComboBox*>()) {
+      for (const Fall& fall : fälle) {
+        SCOPED_TRACE((combo->objectName() + u' ' + fall.typed).toStdString());
+        combo->clear();
+        combo->addItems(fall.list);
+        combo->setEditText({});
+        combo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(combo->lineEdit(), fall.typed);
+        EXPECT_EQ(combo->currentText().toStdString(), fall.typed.toStdString());
+        // Leaving the box must not turn it into an entry either.
+        window->defaultButton()->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(combo->currentText().toStdString(), fall.typed.toStdString());
+      }
+      // Choosing from the list gives the entry unchanged.
+      combo->setCurrentIndex(0);
+      QTest::keyClick(combo, Qt::Key_Down);
+      EXPECT_EQ(combo->currentText(), QStringLiteral("1:5")) << combo->objectName().toStdString();
+    }
+  }
+
+  // And so the procedures get it: the density lookup compares exactly.
+  shell->backFromFits();
+  shell->backFromRevisions();
+  main().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+  shell->run([&] {
+    shell->info().cmbBKWerkstoff = ComboBox{"", {"C45", "St37"}};
+    shell->info().cmbBkOberfläche = ComboBox{"", {"Ra 0,8", "Ra 1,6"}};
+  });
+  for (auto [name, typed] :
+       {std::pair{"cmbBKWerkstoff", "c45"}, std::pair{"cmbBkOberfläche", "ra"}}) {
+    auto* combo = child<QComboBox>(&main(), name);
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(combo->lineEdit(), QString::fromUtf8(typed));
+  }
+  main().defaultButton()->setFocus(Qt::TabFocusReason);
+  shell->run([] {});
+  EXPECT_EQ(shell->info().cmbBKWerkstoff.text, "c45");
+  EXPECT_EQ(shell->info().cmbBkOberfläche.text, "ra");
+}
+
+TEST_F(GuiTest, ALongValueSetByTheProgramShowsItsStart) {
+  const std::string lang =
+      "Sechskantschraube mit Flansch und sehr langer Bezeichnung Größe ÄÖÜ – Überwurfmutter";
+  shell->run([&] {
+    shell->info().txtBkBenennung.text = lang;
+    shell->info().txtBkAktMod.text = "C:\\Konstruktion\\" + lang + ".SLDPRT";
+    shell->info().cmbBKLieferant = ComboBox{lang, {"kurz"}};
+    shell->info().cmbBkModellierer.text = lang;
+  });
+  for (const char* name : {"txtBkBenennung", "txtBkAktMod", "cmbBKLieferant", "cmbBkModellierer"}) {
+    SCOPED_TRACE(name);
+    QLineEdit* editor = editorOf(child<QWidget>(&main(), name));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->cursorPosition(), 0);
+    // The box is narrower than the text: what shows is its beginning.
+    EXPECT_LT(editor->width(), editor->fontMetrics().horizontalAdvance(editor->text()));
+    const int cursorX = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    EXPECT_LT(cursorX, editor->width() / 4);
+  }
+}
+
 }  // namespace
 }  // namespace bk::guitest

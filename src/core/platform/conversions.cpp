@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -122,9 +123,48 @@ std::string formatNumber(double value, std::string_view pattern, const NumberFor
   const auto point = pattern.find('.');
   const int decimals =
       point == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
-  std::array<char, 400> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, value);
-  return localise(buffer.data(), format);
+  if (!std::isfinite(value)) {
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%f", value);
+    return buffer.data();
+  }
+  // The value's decimal digits as the default text sees them (15 significant), so that a
+  // half such as 12.0625 or 1.0005 is a half; then rounded there, halves away from zero.
+  std::array<char, 64> scientific{};
+  std::snprintf(scientific.data(), scientific.size(), "%.14e", std::fabs(value));
+  std::string digits;
+  const char* c = scientific.data();
+  for (; *c && *c != 'e'; ++c) {
+    if (*c >= '0' && *c <= '9') digits += *c;
+  }
+  const int exponent = *c == 'e' ? std::atoi(c + 1) : 0;
+  // digits[0] stands at 10^exponent; keep the integer digits and `decimals` more.
+  int integerDigits = exponent + 1;
+  if (integerDigits < 1) {
+    digits.insert(0, static_cast<std::size_t>(1 - integerDigits), '0');
+    integerDigits = 1;
+  }
+  const auto keep = static_cast<std::size_t>(integerDigits + decimals);
+  if (digits.size() < keep + 1) digits.resize(keep + 1, '0');
+  const bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  if (up) {
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(0, 1, '1');
+      ++integerDigits;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  std::string text = value < 0 ? "-" : "";
+  text += digits.substr(0, static_cast<std::size_t>(integerDigits));
+  if (decimals > 0) {
+    text += format.decimalSeparator;
+    text += digits.substr(static_cast<std::size_t>(integerDigits));
+  }
+  return text == "-0" ? "0" : text;
 }
 
 double parseDouble(std::string_view text, const NumberFormat& format) {

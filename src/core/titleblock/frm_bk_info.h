@@ -76,7 +76,8 @@ class FrmBkInfo {
   void barBkAuslesenBG();
 
   // Selection lists, sheet scale, short key, table maintenance.
-  void barBkTabAktual();
+  // True when the lists came from the workbook; without it the refresh has told why.
+  bool barBkTabAktual();
   void barBkBlattMaßstab();
   void barBqsKürAkt();
   void barBkTabelle_bearbeiten();

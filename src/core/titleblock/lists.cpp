@@ -32,7 +32,7 @@ void FrmBkInfo::addItemMaßstab() {
   mappe::listeFüllen(p, mappe::kMaßstäbe, {&cmbBkMaßstab2, &cmbBkMaßstab3});
 }
 
-void FrmBkInfo::barBkTabAktual() {
+bool FrmBkInfo::barBkTabAktual() {
   auto doc = aktivesDokument(p);
 
   std::optional<mappe::Stapel> stapel;
@@ -77,6 +77,7 @@ void FrmBkInfo::barBkTabAktual() {
   }
   if (stapel) stapel->schließen();
   mappeGelesen_ = !ohneMappe_;
+  return stapel.has_value();
 }
 
 void FrmBkInfo::barBkBlattMaßstab() {
@@ -116,7 +117,8 @@ void FrmBkInfo::barBkTabelle_bearbeiten() {
 }
 
 void FrmBkInfo::cmdBkTabAktual_Click() {
-  barBkTabAktual();
+  // After a failure its message stands alone: no success notice follows it.
+  if (!barBkTabAktual()) return;
   Daten_aktualisiert(p.toolkit);
   mappeBefundeMelden();
 }
