@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -9,10 +10,12 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/platform/error.h"
@@ -22,6 +25,10 @@
 namespace bk::sim {
 
 namespace {
+
+// The window's client size where the screen has room for it.
+constexpr int kWidth = 880;
+constexpr int kHeight = 840;
 
 QString text(const std::string& s) {
   return QString::fromStdString(s);
@@ -135,7 +142,7 @@ SimulatorWindow::SimulatorWindow(Session& session, std::filesystem::path session
   message_ = valueLabel(QStringLiteral("meldung"));
   message_->setWordWrap(true);
   layout->addWidget(message_);
-  resize(880, 840);
+  resize(kWidth, kHeight);
   refresh();
 }
 
@@ -227,6 +234,13 @@ QGroupBox* SimulatorWindow::buildDetails() {
   rebuildHint_ = valueLabel(QStringLiteral("rebuildHinweis"));
   rebuildHint_->setWordWrap(true);
   rebuildHint_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  rebuildHint_->setText(
+      QStringLiteral("Eigenschaften seit dem letzten Rebuild geändert: das Schriftfeld zeigt "
+                     "die neuen Werte erst nach dem nächsten Rebuild."));
+  // Its place stays kept while it is hidden, so nothing moves when it appears.
+  QSizePolicy keep = rebuildHint_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  rebuildHint_->setSizePolicy(keep);
   titleLayout->addWidget(rebuildHint_);
   left->addWidget(titleBlockBox_, 0);
 
@@ -305,9 +319,53 @@ void SimulatorWindow::refresh() {
   }
 }
 
+QRect placeBeside(const QRect& neighbour, const QSize& size, const QSize& minimum,
+                  const QRect& available) {
+  constexpr int kGap = 8;
+  const int left = neighbour.right() + 1 + kGap;
+  const int room = available.right() + 1 - left;
+  QSize wanted = size.boundedTo(available.size());
+  // Narrower beside the neighbour rather than over it, down to the smallest usable width.
+  if (room < wanted.width()) {
+    wanted.setWidth(std::max(room, std::min(minimum.width(), wanted.width())));
+  }
+  QRect place(QPoint(left, neighbour.top()), wanted);
+  if (place.right() > available.right()) place.moveRight(available.right());
+  if (place.bottom() > available.bottom()) place.moveBottom(available.bottom());
+  if (place.left() < available.left()) place.moveLeft(available.left());
+  if (place.top() < available.top()) place.moveTop(available.top());
+  return place;
+}
+
 void SimulatorWindow::showBeside(const QWidget& neighbour) {
-  move(neighbour.frameGeometry().topRight() + QPoint(8, 0));
+  neighbour_ = &neighbour;
+  placeBesideNeighbour();
   show();
+  // A window manager frames the window after it shows; it is placed again with its frame then.
+  awaitingFrame_ = frameGeometry() == geometry();
+}
+
+void SimulatorWindow::placeBesideNeighbour() {
+  if (!neighbour_) return;
+  const QScreen* screen =
+      neighbour_->screen() ? neighbour_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect inner = geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const QRect at = placeBeside(neighbour_->frameGeometry(), QSize(kWidth, kHeight).grownBy(frame),
+                               minimumSizeHint().grownBy(frame), screen->availableGeometry());
+  resize(at.size().shrunkBy(frame).expandedTo(minimumSizeHint()));
+  move(at.topLeft());
+}
+
+void SimulatorWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (awaitingFrame_ && frameGeometry() != geometry()) {
+    awaitingFrame_ = false;
+    placeBesideNeighbour();
+  }
 }
 
 void SimulatorWindow::showDocuments() {
@@ -473,9 +531,6 @@ void SimulatorWindow::showModel(const DocumentData& doc) {
 void SimulatorWindow::showDrawing(const DocumentData& doc) {
   titleBlock_->setDrawing(&doc);
   rebuildHint_->setVisible(doc.properties != doc.rebuiltProperties);
-  setIfChanged(rebuildHint_,
-               QStringLiteral("Eigenschaften seit dem letzten Rebuild geändert: das Schriftfeld "
-                              "zeigt die neuen Werte erst nach dem nächsten Rebuild."));
 
   setIfChanged(sheet_,
                QStringLiteral("%1 · Format-Code %2 · Maßstab %3:%4")

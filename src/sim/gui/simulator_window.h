@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,6 +21,13 @@ class QTreeWidget;
 namespace bk::sim {
 
 class TitleBlockView;
+
+// Where a window of the given outer size stands beside a neighbour (its outer rectangle) on a
+// screen's available area: to its right, narrowed down to its minimum width where the room
+// there is short, else as far right as fits, overlapping the neighbour; top-aligned with it
+// where it fits; never larger than the area.
+QRect placeBeside(const QRect& neighbour, const QSize& size, const QSize& minimum,
+                  const QRect& available);
 
 // The simulated SolidWorks' own window: the session's documents and, for the selected one,
 // what it holds, with buttons for what a designer does in SolidWorks between two commands of
@@ -44,12 +52,17 @@ class SimulatorWindow : public QWidget {
 
   // Shows the session as it is now; the selected document stays selected while it is known.
   void refresh();
-  // Shows the window to the right of the other one, without taking the focus from it.
+  // Shows the window to the right of the other one, within the screen's available area,
+  // without taking the focus from it.
   void showBeside(const QWidget& neighbour);
 
   DocumentPtr selected() const;
 
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+
  private:
+  void placeBesideNeighbour();
   QGroupBox* buildDocumentList();
   QGroupBox* buildDetails();
   void showDocuments();
@@ -105,6 +118,8 @@ class SimulatorWindow : public QWidget {
   QGroupBox* layersBox_ = nullptr;
   QListWidget* layers_ = nullptr;
   QLabel* message_ = nullptr;
+  const QWidget* neighbour_ = nullptr;
+  bool awaitingFrame_ = false;
 };
 
 }  // namespace bk::sim

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "core/fakes.h"
@@ -35,9 +37,12 @@
 #include "sim/session_file.h"
 #include "xls/spreadsheet.h"
 
-// Readable failures for Qt's strings.
+// Readable failures for Qt's strings and rectangles.
 inline void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
 }
 
 namespace bk {
@@ -405,6 +410,71 @@ TEST(SimulatorWindow, ShowsWhatTheToolWroteAndTheTitleBlockOnlyAfterARebuild) {
   EXPECT_EQ(b.propertyShown("Allgemein", "Paßmaß1"), "30");
   auto* layers = child<QListWidget>(b.sim(), "layer");
   EXPECT_EQ(layers->findItems(QStringLiteral("Paßmaß 1+2 — sichtbar"), Qt::MatchExactly).size(), 1);
+}
+
+TEST(SimulatorWindow, StandsBesideTheToolWithinTheScreensAvailableArea) {
+  const QRect tool(0, 0, 801, 580);  // the tool's outer rectangle
+  const QSize size(882, 870);
+  const QSize minimum(700, 500);
+  struct Fall {
+    QRect available;
+    QRect expected;
+  };
+  const Fall fälle[] = {
+      // Room enough: beside the tool, top-aligned with it.
+      {{0, 0, 1920, 1080}, {809, 0, 882, 870}},
+      // A 1600-pixel display: narrower beside it rather than over it.
+      {{0, 0, 1600, 900}, {809, 0, 791, 870}},
+      // A panel takes the screen's top: under it, and short enough to stay on the screen.
+      {{0, 40, 1600, 860}, {809, 40, 791, 860}},
+      // Not even the smallest width fits beside: over the tool, at the screen's right edge.
+      {{0, 0, 1280, 1024}, {580, 0, 700, 870}},
+      {{0, 0, 1024, 768}, {324, 0, 700, 768}},
+      // A second screen to the left of the first.
+      {{-1600, 0, 1600, 900}, {-791, 0, 791, 870}},
+  };
+  for (const Fall& fall : fälle) {
+    const QRect tool2 = fall.available.left() < 0 ? tool.translated(-1600, 0) : tool;
+    const QRect at = sim::placeBeside(tool2, size, minimum, fall.available);
+    EXPECT_EQ(at, fall.expected) << fall.available.width() << "x" << fall.available.height();
+    EXPECT_TRUE(fall.available.contains(at)) << fall.available.width();
+  }
+}
+
+// Where each of the window's controls stands, by name, in the window's coordinates.
+std::map<QString, QRect> controlPlaces(QWidget* window) {
+  std::map<QString, QRect> places;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty() || !w->isVisible()) continue;
+    if (!qobject_cast<QPushButton*>(w) && !qobject_cast<QAbstractItemView*>(w) &&
+        !qobject_cast<QGroupBox*>(w)) {
+      continue;
+    }
+    places[w->objectName()] = QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+  }
+  return places;
+}
+
+TEST(SimulatorWindow, ItsControlsStayWhereTheyAreWhenTheRebuildLineAppears) {
+  Bench b;
+  auto drawing = b.session.findByTitle("Welle.SLDDRW");
+  ASSERT_EQ(b.simulator->selected(), drawing);
+  auto* hint = child<QLabel>(b.sim(), "rebuildHinweis");
+  ASSERT_FALSE(hint->isVisible());
+  const QSize size = b.sim()->size();
+  const auto before = controlPlaces(b.sim());
+  ASSERT_TRUE(before.count("speichernUnter"));
+
+  child<QCheckBox>(b.main(), "chkRebuild")->click();
+  type(b.main(), "txtBkBenennung", QStringLiteral("Welle geschliffen"));
+  click(b.main(), "cmdBkEintragen");
+  ASSERT_TRUE(hint->isVisible());
+  EXPECT_EQ(b.sim()->size(), size);
+  const auto after = controlPlaces(b.sim());
+  for (const auto& [name, place] : before) {
+    ASSERT_TRUE(after.count(name)) << name.toStdString();
+    EXPECT_EQ(after.at(name), place) << name.toStdString();
+  }
 }
 
 TEST(SimulatorWindow, IsNoneOfTheToolsWindowsAndNeverHoldsTheToolUp) {
