@@ -1,6 +1,6 @@
 // The reference for the tool's first paint: a bare Qt program with the widgets of the tool's
 // main window (42 labels, 16 line edits, 10 combo boxes, 13 buttons, 2 check boxes), its size,
-// caption and fonts, and nothing behind them.
+// caption and fonts (the form's, the headline's, the exit button's), and nothing behind them.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 13; ++i) {
     auto* button = new QPushButton(QStringLiteral("Schaltfläche %1").arg(i), &window);
     button->setGeometry(616, 60 + 34 * i, 175, 30);
+    if (i == 12) button->setFont(bk::gui::exitFont());
   }
   for (int i = 0; i < 2; ++i) {
     auto* check = new QCheckBox(QStringLiteral("Auswahl %1").arg(i), &window);
