@@ -277,6 +277,13 @@ TEST(WorkbookCheck, KeysDensitiesSheetSizesScales) {
          m.list(8, {"Eigenfertigung", "Normteil", "Selbst"}, {"EF", "NT", "EF"});
        },
        {{8, "B2", "das Kürzel »EF« steht noch einmal in Zeile 4"}}},
+      {"a short key of two long texts, one of them twice: each row names its last other one",
+       [](auto& m) {
+         m.list(8, {"Eigenfertigung", "Normteil", "Eigenfertigung"}, {"EF", "EF", "EF"});
+       },
+       {{8, "A2", "der Langtext »Eigenfertigung« steht noch einmal in Zeile 4"},
+        {8, "B2", "das Kürzel »EF« steht noch einmal in Zeile 3"},
+        {8, "B3", "das Kürzel »EF« steht noch einmal in Zeile 4"}}},
       {"the same row twice is told once",
        [](auto& m) {
          m.list(8, {"Eigenfertigung", "Normteil", "Normteil"}, {"EF", "NT", "NT"});

@@ -622,15 +622,41 @@ class Prüfung {
       if (!kürzel.empty()) einKürzel = true;
       tabelle.push_back({e.zeile, e.text, kürzel});
     }
+    // For each row the last row below it with the same long text, and the last one with the
+    // same short key and another long text: one pass from the bottom, so a long list costs
+    // its length, not its square.
+    std::vector<std::optional<std::int32_t>> gleicheLangtexte(tabelle.size());
+    std::vector<std::optional<std::int32_t>> gleicheKürzel(tabelle.size());
+    {
+      std::map<std::string_view, std::int32_t> letzterLangtext;
+      struct Letzte {
+        std::int32_t zeile;
+        std::string_view a;
+        std::optional<std::int32_t> andererLangtext;  // the last row with a long text not `a`
+      };
+      std::map<std::string_view, Letzte> letztesKürzel;
+      for (std::size_t i = tabelle.size(); i-- > 0;) {
+        const auto& z = tabelle[i];
+        if (auto it = letzterLangtext.find(z.a); it != letzterLangtext.end()) {
+          gleicheLangtexte[i] = it->second;
+        } else {
+          letzterLangtext.emplace(z.a, z.zeile);
+        }
+        if (!z.b) continue;
+        auto it = letztesKürzel.find(*z.b);
+        if (it == letztesKürzel.end()) {
+          letztesKürzel.emplace(*z.b, Letzte{z.zeile, z.a, std::nullopt});
+          continue;
+        }
+        Letzte& l = it->second;
+        if (!z.b->empty()) gleicheKürzel[i] = l.a != z.a ? l.zeile : l.andererLangtext;
+        if (!l.andererLangtext && l.a != z.a) l.andererLangtext = z.zeile;
+      }
+    }
     for (std::size_t i = 0; i < tabelle.size(); ++i) {
       const auto& z = tabelle[i];
-      std::optional<std::int32_t> gleicherLangtext;
-      std::optional<std::int32_t> gleichesKürzel;
-      for (std::size_t j = i + 1; j < tabelle.size(); ++j) {
-        if (tabelle[j].a == z.a) gleicherLangtext = tabelle[j].zeile;
-        if (z.b && !z.b->empty() && tabelle[j].b == z.b && tabelle[j].a != z.a)
-          gleichesKürzel = tabelle[j].zeile;
-      }
+      const std::optional<std::int32_t> gleicherLangtext = gleicheLangtexte[i];
+      const std::optional<std::int32_t> gleichesKürzel = gleicheKürzel[i];
       if (gleicherLangtext) {
         melden(befunde, kBezugsquellen, zelle('A', z.zeile),
                "der Langtext " + zitat(z.a) + " steht noch einmal in Zeile " +
@@ -703,11 +729,17 @@ class Prüfung {
       }
       codes.emplace_back(e.zeile, e.text);
     }
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-      std::optional<std::int32_t> später;
-      for (std::size_t j = i + 1; j < codes.size(); ++j) {
-        if (codes[j].second == codes[i].second) später = codes[j].first;
+    // The last row below each with the same code, found from the bottom in one pass.
+    std::vector<std::optional<std::int32_t>> späterer(codes.size());
+    {
+      std::map<std::string_view, std::int32_t> letzter;
+      for (std::size_t i = codes.size(); i-- > 0;) {
+        const auto [it, neu] = letzter.emplace(codes[i].second, codes[i].first);
+        if (!neu) späterer[i] = it->second;
       }
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const std::optional<std::int32_t> später = späterer[i];
       if (später) {
         melden(befunde, kBlattgrößen, zelle('A', codes[i].first),
                "der Code " + zitat(codes[i].second) + " steht noch einmal in Zeile " +
