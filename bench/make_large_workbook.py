@@ -3,8 +3,10 @@
 
 Usage: /usr/bin/python3 bench/make_large_workbook.py SAMPLE.xls OUT.xls --lists K [--table K]
 
---lists K: every selection list (worksheets 1 and 3 to 11) holds its rows K times, the copies
-           told apart by a suffix (" 2", " 3" ...), so the lists are K times as long.
+--lists K: every selection list (worksheets 1 and 3 to 10) holds its rows K times, the copies
+           of names told apart by a suffix (" 2", " 3" ...), so the lists are K times as long;
+           the sheet sizes of worksheet 11 stay, one row per paper format. The workbook passes
+           the tool's workbook check as the sample does.
 --table K: the deviation table (worksheet 2) holds K copies of itself, the first one in place
            (its letter blocks unchanged), the others below it and then to its right, where no
            lookup reads them. Without it worksheet 2 stays as it is.
@@ -20,6 +22,11 @@ import xlwt
 MAX_ROWS = 65536
 MAX_COLUMNS = 256
 LIST_ROW_LIMIT = 32767  # the tool counts list rows in 16 bits
+# The columns whose copies are told apart, so that the longer workbook stays one the office
+# could keep: fits must stay names of the deviation table and sheet codes those of SolidWorks,
+# so the fit list repeats and the sheet sizes (one row per paper format) stay as they are; long
+# texts and short keys of the supplier source keys stay unique.
+SUFFIXED = {3: (0,), 4: (0,), 5: (0,), 6: (0,), 7: (0,), 8: (0, 1), 9: (), 10: (0,)}
 
 
 def cell_value(cell):
@@ -30,7 +37,7 @@ def cell_value(cell):
     return cell.value
 
 
-def copy_list(source, target, copies):
+def copy_list(source, target, copies, suffix_columns):
     rows = [[cell_value(c) for c in source.row(r)] for r in range(source.nrows)]
     header, body = rows[:1], rows[1:]
     out = list(header)
@@ -39,11 +46,8 @@ def copy_list(source, target, copies):
             if k == 0:
                 out.append(row)
             else:
-                # Only the key column gets the suffix: a two-column list keeps its values.
-                first = row[0]
-                if isinstance(first, str) and first != "":
-                    first = f"{first} {k + 1}"
-                out.append([first] + row[1:])
+                out.append([f"{v} {k + 1}" if c in suffix_columns and isinstance(v, str) and v
+                            else v for c, v in enumerate(row)])
     if len(out) > LIST_ROW_LIMIT:
         sys.exit(f"worksheet {source.name}: {len(out)} rows exceed {LIST_ROW_LIMIT}")
     for r, row in enumerate(out):
@@ -82,7 +86,8 @@ def main():
         if position == 2:
             copy_table(sheet, target, args.table)
         else:
-            copy_list(sheet, target, args.lists)
+            copy_list(sheet, target, 1 if position == 11 else args.lists,
+                      SUFFIXED.get(position, ()))
     out.save(args.out)
 
 
