@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "com/dispatch.h"
+#include "core/platform/used_range.h"
 
 namespace bk::com {
 
@@ -43,7 +44,7 @@ sheet::CellValue cellOf(const Variant& v, const std::string& target) {
                             std::to_string(value.vt) + ")");
 }
 
-class ComWorksheet final : public sheet::Worksheet {
+class ComWorksheet final : public sheet::Worksheet, public sheet::UsedRange {
  public:
   explicit ComWorksheet(Object o) : o_(std::move(o)) {}
 
@@ -52,6 +53,24 @@ class ComWorksheet final : public sheet::Worksheet {
     Object range = objectOf(o_.call("Range", Args().text(address)), "Range", o_.target(), cell);
     if (!range) throw AutomationError("Range", o_.target(), cell + ": kein Bereich");
     return cellOf(range.call("Value"), cell);
+  }
+
+  // UsedRange.Row + UsedRange.Rows.Count - 1: the used range's last row. An empty worksheet
+  // answers A1, so it says 1, which only costs one row more to read.
+  std::int32_t LastUsedRow() override {
+    const std::string what = o_.target() + ", benutzter Bereich";
+    Object used = objectOf(o_.call("UsedRange"), "UsedRange", o_.target(), what);
+    if (!used) throw AutomationError("UsedRange", o_.target(), what + ": kein Bereich");
+    const long first = longOf(used.call("Row"), "Row", what);
+    Object rows = objectOf(used.call("Rows"), "Rows", o_.target(), what);
+    if (!rows) throw AutomationError("Rows", o_.target(), what + ": keine Zeilen");
+    const long count = longOf(rows.call("Count"), "Count", what);
+    if (first < 1 || count < 1 || first + count - 1 > sheet::kZeilenJeBlatt) {
+      throw AutomationError("UsedRange", o_.target(),
+                            what + ": Zeile " + std::to_string(first) + " und " +
+                                std::to_string(count) + " Zeilen passen zu keinem Arbeitsblatt");
+    }
+    return static_cast<std::int32_t>(first + count - 1);
   }
 
  private:

@@ -32,6 +32,8 @@ class SheetData {
   const std::string& name() const { return name_; }
   sheet::CellValue cell(std::uint16_t row, std::uint16_t column) const;
   std::size_t cellCount() const { return cells_.size(); }
+  // The first row, counted from 1, that holds a cell; 0 when there is none.
+  std::uint32_t firstRow() const { return cells_.empty() ? 0 : (cells_.front().key >> 16) + 1; }
   // The last row, counted from 1, that holds a cell; 0 when there is none.
   std::uint32_t lastRow() const { return cells_.empty() ? 0 : (cells_.back().key >> 16) + 1; }
 

@@ -9,7 +9,9 @@
 
 #include "com/windows_system.h"
 #include "core/notices.h"
+#include "core/platform/used_range.h"
 #include "core/titleblock/frm_bk_info.h"
+#include "core/workbook/check.h"
 #include "world.h"
 
 namespace bk {
@@ -292,6 +294,11 @@ TEST_P(Cells, ReadThroughComAsFromTheFile) {
       break;
     }
     a = viaCom->Worksheets(s);
+    // Where the cells end; the spreadsheet application calls an empty worksheet's range A1.
+    auto* used = dynamic_cast<sheet::UsedRange*>(a.get());
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->LastUsedRow(), std::max(1, dynamic_cast<sheet::UsedRange&>(*b).LastUsedRow()))
+        << GetParam() << " " << s;
     for (const char* column : {"A", "B", "C", "D"}) {
       for (int row = 1; row <= 8; ++row) {
         const std::string cell = column + std::to_string(row);
@@ -302,6 +309,10 @@ TEST_P(Cells, ReadThroughComAsFromTheFile) {
     }
   }
   EXPECT_GT(filled, 0);
+  // The workbook check finds through COM what it finds in the file.
+  const auto befunde = mappe::mappePrüfen(com.workbooks, path, NumberFormat{","});
+  EXPECT_FALSE(befunde.empty()) << GetParam();
+  EXPECT_EQ(befunde, mappe::mappePrüfen(files, path, NumberFormat{","})) << GetParam();
   viaCom->Close();
 }
 

@@ -29,6 +29,8 @@ SHEET_MEMBERS = {
     # Through the file moniker: a file naming its class is loaded by the moniker, others are
     # opened in an instance of their own.
     ("Spreadsheet", "bind"): ["Workbook.Load", "Workbooks.Open"],
+    # Offered beside the worksheet (used_range.h): UsedRange.Row + UsedRange.Rows.Count - 1.
+    ("UsedRange", "LastUsedRow"): ["Worksheet.UsedRange", "Range.Row", "Range.Rows", "Range.Count"],
 }
 
 
@@ -61,6 +63,7 @@ def main():
         # A getter and setter pair: both directions must have been called.
         rows.append((f"cad::{cls}::{member}", [name, name + " ="] if len(overloads) > 1 else [name]))
     declared = members(platform / "spreadsheet.h")
+    declared.update(members(platform / "used_range.h"))
     for key in declared:
         if key not in SHEET_MEMBERS:
             print(f"spreadsheet.h: {key[0]}::{key[1]} has no entry in this check", file=sys.stderr)

@@ -18,6 +18,7 @@
 #include "com/spreadsheet.h"
 #include "core/fakes.h"
 #include "core/platform/platform.h"
+#include "core/platform/used_range.h"
 #include "sim/automation.h"
 #include "sim/session_file.h"
 #include "xls/address.h"
@@ -156,9 +157,12 @@ struct ComOffice {
 // The workbook file read in-process, a parse per bind: what the COM side must match.
 class FileWorkbooks : public sheet::Spreadsheet {
  public:
-  class Sheet : public sheet::Worksheet {
+  class Sheet : public sheet::Worksheet, public sheet::UsedRange {
    public:
     Sheet(std::shared_ptr<const xls::WorkbookData> data, std::size_t i) : data_(data), i_(i) {}
+    std::int32_t LastUsedRow() override {
+      return static_cast<std::int32_t>(data_->sheets[i_].lastRow());
+    }
     sheet::CellValue Range(const std::string& address) override {
       xls::CellAddress cell;
       if (xls::parseAddress(address, cell) != xls::AddressFault::none) {

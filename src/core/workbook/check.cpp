@@ -424,7 +424,8 @@ class Prüfung {
     std::vector<std::string> klassenfolge;
     bool zeilenMitPassung = false;
     bool zeilenMitAbmaßen = false;
-    const std::int32_t ende = std::max(kLetzteBlockzeile, benutzteZeilen(ws));
+    // Below the last cell every row is empty, and an empty row of a block converts to 0.
+    const std::int32_t ende = benutzteZeilen(ws);
     for (std::int32_t r = 2; r <= ende; ++r) {
       const auto wa = ws.Range(zelle('A', r));
       const auto block = blockDerZeile(r);

@@ -62,16 +62,53 @@ class Range final : public Automation {
   xls::CellAddress cell_;
 };
 
+// The rows of a range: their count is all the tool asks.
+class Rows final : public Automation {
+ public:
+  explicit Rows(long count) : Automation("Range", {"Count"}), count_(count) {}
+  Variant invoke(const Call& call) override {
+    call.expectAtMost(0);
+    return longValue(count_);
+  }
+
+ private:
+  long count_;
+};
+
+// A worksheet's used range as far as the tool reads it: its first row and its rows.
+class UsedRows final : public Automation {
+ public:
+  UsedRows(long first, long count)
+      : Automation("Range", {"Row", "Rows"}), first_(first), count_(count) {}
+  Variant invoke(const Call& call) override {
+    call.expectAtMost(0);
+    if (call.member() == "Row") return longValue(first_);
+    return objectValue(new Rows(count_));
+  }
+
+ private:
+  long first_;
+  long count_;
+};
+
 class Worksheet final : public Automation {
  public:
   Worksheet(std::shared_ptr<const xls::WorkbookData> data, std::size_t sheet, std::string path)
-      : Automation("Worksheet", {"Range", "Name"}),
+      : Automation("Worksheet", {"Range", "Name", "UsedRange"}),
         data_(std::move(data)),
         sheet_(sheet),
         path_(std::move(path)) {}
 
   Variant invoke(const Call& call) override {
     if (call.member() == "Name") return textValue(data_->sheets[sheet_].name());
+    if (call.member() == "UsedRange") {
+      call.expectAtMost(0);
+      // As the spreadsheet application: an empty worksheet's used range is A1.
+      const auto& sheet = data_->sheets[sheet_];
+      const long first = sheet.firstRow() == 0 ? 1 : static_cast<long>(sheet.firstRow());
+      const long last = sheet.lastRow() == 0 ? 1 : static_cast<long>(sheet.lastRow());
+      return objectValue(new UsedRows(first, last - first + 1));
+    }
     call.expectAtMost(1);
     const std::string address = call.text(0);
     xls::CellAddress cell;
