@@ -1,11 +1,9 @@
 #include "front/shell.h"
 
 #include <charconv>
-#include <stdexcept>
 #include <string>
 
-#include "core/notices.h"
-#include "core/platform/error.h"
+#include "core/abbruch.h"
 
 namespace bk::front {
 
@@ -34,27 +32,13 @@ void Shell::start() {
 
 bool Shell::run(const std::function<void()>& procedure) {
   toControls();
-  bool finished = false;
-  try {
+  const bool finished = ausführen(platform_.toolkit, [&] {
     procedure();
     toScreens();
-    finished = true;
-  } catch (const std::exception& e) {
-    report(abbruchtext(e));
-  } catch (...) {
-    report(abbruchtext(std::runtime_error("Unbekannter Fehler")));
-  }
+  });
   // Also after a failure: what the command wrote before it stays written.
   notifyObserver();
   return finished;
-}
-
-void Shell::report(const std::string& text) {
-  try {
-    platform_.toolkit.messageBox(kFehlertitel, text);
-  } catch (...) {
-    // A message box that cannot show must not end the tool.
-  }
 }
 
 void Shell::notifyObserver() const {

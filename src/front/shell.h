@@ -98,7 +98,6 @@ class Shell {
   void toScreens() const;
 
  private:
-  void report(const std::string& text);
   void notifyObserver() const;
   void showOnly(Screen& screen, const Layout& layout);
 
