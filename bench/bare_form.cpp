@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
   QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   window.setWindowTitle(QStringLiteral("Dateieigenschaften eintragen"));
   window.setFixedSize(799, 552);
-  window.setFont(bk::gui::formFont());
+  window.setFont(bk::gui::fontOf(bk::front::kFormFont));
 
   auto* headline = new QLabel(QStringLiteral("Eintragen der Dateieigenschaften"), &window);
-  headline->setFont(bk::gui::headlineFont());
+  headline->setFont(bk::gui::fontOf(bk::front::kHeadlineFont));
   headline->setGeometry(8, 8, 780, 40);
   for (int i = 1; i < 42; ++i) {
     auto* label = new QLabel(QStringLiteral("Beschriftung %1:").arg(i), &window);

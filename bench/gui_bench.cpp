@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "core/fakes.h"
-#include "gui/fits_window.h"
-#include "gui/info_window.h"
+#include "gui/form_widget.h"
 #include "gui/shell.h"
 #include "sim/automation.h"
 #include "sim/gui/simulator_window.h"

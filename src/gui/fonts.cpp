@@ -4,38 +4,20 @@
 
 namespace bk::gui {
 
-namespace {
-const QString kMsSansSerif = QStringLiteral("MS Sans Serif");
-const QString kTahoma = QStringLiteral("Tahoma");
-}  // namespace
-
 void installFontSubstitutions() {
   const QStringList lookAlikes{QStringLiteral("Microsoft Sans Serif"),
                                QStringLiteral("DejaVu Sans Condensed"),
                                QStringLiteral("DejaVu Sans")};
-  QFont::insertSubstitutions(kMsSansSerif, lookAlikes);
-  QFont::insertSubstitutions(kTahoma, lookAlikes);
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), lookAlikes);
+  QFont::insertSubstitutions(QStringLiteral("Tahoma"), lookAlikes);
 }
 
-QFont formFont() {
-  QFont font(kMsSansSerif);
-  font.setPointSizeF(8.0);
-  return font;
-}
-
-QFont headlineFont() {
-  QFont font(kTahoma);
-  font.setPointSizeF(14.25);
-  font.setBold(true);
-  font.setItalic(true);
-  return font;
-}
-
-QFont exitFont() {
-  QFont font(kMsSansSerif);
-  font.setPointSizeF(13.5);
-  font.setBold(true);
-  return font;
+QFont fontOf(const front::Font& font) {
+  QFont qfont(QString::fromUtf8(font.family));
+  qfont.setPointSizeF(font.points);
+  qfont.setBold(font.bold);
+  qfont.setItalic(font.italic);
+  return qfont;
 }
 
 }  // namespace bk::gui

@@ -1,62 +1,54 @@
 #pragma once
 
-#include <QRect>
 #include <QSet>
-#include <QString>
 #include <QWidget>
+#include <functional>
+#include <string_view>
 
-#include "core/controls.h"
+// moc cannot read the core's identifiers with umlauts, and needs nothing of them.
+#ifndef Q_MOC_RUN
+#include "front/binding.h"
+#include "front/layout.h"
+#include "front/shell.h"
+#endif
 #include "gui/binding.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace bk::gui {
 
-// How a text box behaves beyond its text.
-struct TextBoxStyle {
-  int typingLimit = 0;  // 0: none
-  bool locked = false;  // read-only for the user, still set by the program
-  bool centred = false;
-  bool selectAll = false;  // select the whole text on entry
-};
-
-// One of the tool's windows: a fixed client size, a caption and no close box; Enter in any
-// input presses the default button; chosen inputs select their text on entry. Widgets are
-// built in code, each named after its control, and bound to the core window's controls.
-class FormWidget : public QWidget {
+// One of the tool's windows drawn by Qt from its description: every control a widget named
+// after it, bound by that name to its core control. A fixed client size, a caption and no
+// close box; Enter in any input presses the default button; the inputs the description marks
+// select their text on entry.
+class FormWidget : public QWidget, public front::Screen {
   Q_OBJECT
 
  public:
-  FormWidget(const QString& name, const QString& caption, QSize clientSize);
+  // Called with a button's name when it is clicked, or when Enter presses the default button.
+  using Press = std::function<void(std::string_view button)>;
 
-  const Binding& binding() const { return binding_; }
+  FormWidget(const front::Layout& layout, const front::Bindings& bindings, Press press);
+
+  const front::Layout& layout() const { return layout_; }
   QPushButton* defaultButton() const { return default_; }
   // The inputs that select their whole text on entry.
   const QSet<QWidget*>& selectAllInputs() const { return selectAll_; }
+
+  void toControls() override { binding_.toControls(); }
+  void toScreen() override { binding_.toWidgets(); }
+  void show() override { QWidget::show(); }
+  void hide() override { QWidget::hide(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  QLabel* label(const QString& name, const QString& caption, QRect geometry,
-                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
-  QLineEdit* textBox(const QString& name, QRect geometry, const QString& accessibleName,
-                     TextBox& control, TextBoxStyle style = {});
-  QComboBox* comboBox(const QString& name, QRect geometry, const QString& accessibleName,
-                      ComboBox& control, bool selectAll);
-  QCheckBox* checkBox(const QString& name, const QString& caption, QRect geometry,
-                      CheckBox& control);
-  QPushButton* button(const QString& name, const QString& caption, QRect geometry,
-                      const QString& toolTip = {}, const QString& accessibleName = {});
-  void setDefaultButton(QPushButton* button);
-
  private:
+  QWidget* build(const front::Control& control, const front::Bound* bound, const Press& press);
   void watchInput(QWidget* input, bool selectAll);
 
+  const front::Layout& layout_;
   Binding binding_;
   QPushButton* default_ = nullptr;
   QSet<QWidget*> selectAll_;

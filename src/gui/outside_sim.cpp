@@ -13,7 +13,7 @@
 
 #include "core/notices.h"
 #include "core/workbook/check.h"
-#include "gui/info_window.h"
+#include "gui/form_widget.h"
 #include "gui/outside.h"
 #include "gui/posix_system.h"
 #include "gui/shell.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "front/binding.h"
+
 namespace bk::gui {
 
 TypingLimit::TypingLimit(int limit, QObject* parent)
@@ -12,7 +14,7 @@ void TypingLimit::allow(qsizetype length) {
 }
 
 void TypingLimit::settle(qsizetype length) {
-  ceiling_ = std::max<qsizetype>(limit_, length);
+  ceiling_ = front::typingCeiling(limit_, static_cast<std::size_t>(length));
 }
 
 QValidator::State TypingLimit::validate(QString& input, int&) const {

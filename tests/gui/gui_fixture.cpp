@@ -11,7 +11,7 @@ void GuiTest::SetUp() {
   toolkit.shown.clear();
 }
 
-gui::FitsWindow& GuiTest::fits() {
+gui::FormWidget& GuiTest::fits() {
   if (!shell->fitsWindow()) {
     shell->showFits();
     shell->backFromFits();
@@ -19,7 +19,7 @@ gui::FitsWindow& GuiTest::fits() {
   return *shell->fitsWindow();
 }
 
-gui::RevisionsWindow& GuiTest::revisions() {
+gui::FormWidget& GuiTest::revisions() {
   if (!shell->revisionsWindow()) {
     shell->showRevisions();
     shell->backFromRevisions();

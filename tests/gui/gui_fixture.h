@@ -10,9 +10,7 @@
 #include <memory>
 
 #include "core/fakes.h"
-#include "gui/fits_window.h"
-#include "gui/info_window.h"
-#include "gui/revisions_window.h"
+#include "gui/form_widget.h"
 #include "gui/shell.h"
 #include "gui_fakes.h"
 
@@ -39,9 +37,9 @@ class GuiTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override { shell.reset(); }
 
-  gui::InfoWindow& main() { return shell->infoWindow(); }
-  gui::FitsWindow& fits();
-  gui::RevisionsWindow& revisions();
+  gui::FormWidget& main() { return shell->infoWindow(); }
+  gui::FormWidget& fits();
+  gui::FormWidget& revisions();
 
   // All three windows; the side windows get created by this.
   QList<gui::FormWidget*> allWindows();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 
 #include "core/fits/frm_bk_passung.h"
 #include "core/revisions/frm_bk_aenderungen.h"
@@ -378,6 +379,43 @@ TEST_F(GuiTest, EveryWindowIsAsItsDescriptionSays) {
       shown += !qobject_cast<QLabel*>(widget);
     }
     EXPECT_EQ(shown, described);
+  }
+}
+
+// Tab walks each window in its description's order, every control that takes the focus once,
+// and from the last back to the first.
+TEST_F(GuiTest, TabWalksEachWindowInItsDescriptionsOrder) {
+  const QList<gui::FormWidget*> windows = allWindows();
+  const front::Layout* layouts[] = {&front::infoLayout(), &front::fitsLayout(),
+                                    &front::revisionsLayout()};
+  for (int w = 0; w < 3; ++w) {
+    gui::FormWidget* window = windows[w];
+    SCOPED_TRACE(layouts[w]->name);
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+      if (other != window) other->hide();
+    }
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QStringList expected;
+    for (const front::Control& c : layouts[w]->controls) {
+      if (c.takesFocus()) expected << QString::fromStdString(c.name);
+    }
+    // The control that has the focus; a combo box's editor stands for its combo box.
+    auto focused = [] {
+      QWidget* focus = QApplication::focusWidget();
+      if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
+      return focus ? focus->objectName() : QString();
+    };
+    child<QWidget>(window, expected.front().toUtf8().constData())->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+      walked << focused();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(focused(), expected.front());
   }
 }
 

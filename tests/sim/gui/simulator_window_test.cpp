@@ -26,11 +26,9 @@
 
 #include "core/fakes.h"
 #include "core/notices.h"
-#include "gui/fits_window.h"
+#include "gui/form_widget.h"
 #include "gui/gui_fakes.h"
-#include "gui/info_window.h"
 #include "gui/outside.h"
-#include "gui/revisions_window.h"
 #include "gui/shell.h"
 #include "sim/automation.h"
 #include "sim/gui/title_block_view.h"
