@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 13; ++i) {
     auto* button = new QPushButton(QStringLiteral("Schaltfläche %1").arg(i), &window);
     button->setGeometry(616, 60 + 34 * i, 175, 30);
-    if (i == 12) button->setFont(bk::gui::exitFont());
+    if (i == 12) button->setFont(bk::gui::fontOf(bk::front::kExitFont));
   }
   for (int i = 0; i < 2; ++i) {
     auto* check = new QCheckBox(QStringLiteral("Auswahl %1").arg(i), &window);
