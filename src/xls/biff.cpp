@@ -1,4 +1,5 @@
-// Our own reader of the BIFF8 records that carry cell values; everything else is skipped.
+// Our own reader of the BIFF8 records that carry cell values. Records of other kinds are not
+// interpreted, but every record must hold together: a workbook that does not is damaged.
 
 #include <algorithm>
 #include <cmath>
@@ -66,18 +67,24 @@ constexpr std::uint16_t kFilePass = 0x002F;
 constexpr std::uint16_t kContinue = 0x003C;
 constexpr std::uint16_t kBoundSheet = 0x0085;
 constexpr std::uint16_t kMulRk = 0x00BD;
+constexpr std::uint16_t kMulBlank = 0x00BE;
+constexpr std::uint16_t kDbCell = 0x00D7;
 constexpr std::uint16_t kRString = 0x00D6;
 constexpr std::uint16_t kSst = 0x00FC;
 constexpr std::uint16_t kLabelSst = 0x00FD;
+constexpr std::uint16_t kDimensions = 0x0200;
+constexpr std::uint16_t kBlank = 0x0201;
 constexpr std::uint16_t kNumber = 0x0203;
 constexpr std::uint16_t kLabel = 0x0204;
 constexpr std::uint16_t kBoolErr = 0x0205;
 constexpr std::uint16_t kString = 0x0207;
+constexpr std::uint16_t kRow = 0x0208;
+constexpr std::uint16_t kIndex = 0x020B;
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kBof = 0x0809;
 
 constexpr std::uint16_t kBiff8 = 0x0600;
-constexpr std::uint16_t kGlobals = 0x0005;
+constexpr std::uint16_t kGlobalsKind = 0x0005;
 
 std::uint16_t u16(Bytes b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -148,37 +155,185 @@ struct Record {
   Bytes data;
 };
 
+// BIFF8 caps a record's data at this size; longer content goes on in CONTINUE records.
+constexpr std::size_t kMaxRecordData = 8224;
+
+std::string hex(std::uint16_t type) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) s += kDigits[(type >> shift) & 0xF];
+  return s;
+}
+
+std::string byteAt(std::size_t offset) {
+  return "bei Byte " + std::to_string(offset);
+}
+
+// Records whose data have exactly one size in BIFF8; a record of another size is not what its
+// type says, and reading it would go on out of step.
+std::optional<std::size_t> fixedSize(std::uint16_t type) {
+  switch (type) {
+    case kEof:
+    case 0x00E2:  // INTERFACEEND
+    case 0x01C0:  // EXCEL9FILE
+      return 0;
+    case 0x000C:  // CALCCOUNT
+    case 0x000D:  // CALCMODE
+    case 0x000E:  // PRECISION
+    case 0x000F:  // REFMODE
+    case 0x0011:  // ITERATION
+    case 0x0012:  // PROTECT
+    case 0x0013:  // PASSWORD
+    case 0x0019:  // WINDOWPROTECT
+    case 0x0022:  // DATEMODE
+    case 0x002A:  // PRINTHEADERS
+    case 0x002B:  // PRINTGRIDLINES
+    case 0x0040:  // BACKUP
+    case 0x0042:  // CODEPAGE
+    case 0x0055:  // DEFCOLWIDTH
+    case 0x005F:  // SAVERECALC
+    case 0x0063:  // OBJECTPROTECT
+    case 0x0081:  // WSBOOL
+    case 0x0082:  // GRIDSET
+    case 0x0083:  // HCENTER
+    case 0x0084:  // VCENTER
+    case 0x008D:  // HIDEOBJ
+    case 0x009C:  // FNGROUPCOUNT
+    case 0x00C1:  // MMS
+    case 0x00DA:  // BOOKBOOL
+    case 0x00DD:  // SCENPROTECT
+    case 0x00E1:  // INTERFACEHDR
+    case 0x0160:  // USESELFS
+    case 0x0161:  // DSF
+    case 0x01AF:  // PROT4REV
+    case 0x01B7:  // REFRESHALL
+    case 0x01BC:  // PROT4REVPASS
+      return 2;
+    case 0x008C:  // COUNTRY
+    case 0x0225:  // DEFAULTROWHEIGHT
+      return 4;
+    case kBlank:
+      return 6;
+    case 0x0010:  // DELTA
+    case 0x0026:  // LEFTMARGIN
+    case 0x0027:  // RIGHTMARGIN
+    case 0x0028:  // TOPMARGIN
+    case 0x0029:  // BOTTOMMARGIN
+    case 0x0080:  // GUTS
+    case kBoolErr:
+      return 8;
+    case kLabelSst:
+    case kRk:
+      return 10;
+    case kDimensions:
+    case kNumber:
+      return 14;
+    case kRow:
+    case kBof:
+      return 16;
+    case 0x003D:  // WINDOW1
+      return 18;
+    case 0x00A1:  // SETUP
+      return 34;
+    default:
+      return std::nullopt;
+  }
+}
+
+// BIFF8 record types come in these ranges only (0x08xx: records added by later versions,
+// 0x10xx: chart records).
+bool knownFamily(std::uint16_t type) {
+  switch (type >> 8) {
+    case 0x00:
+    case 0x01:
+    case 0x02:
+    case 0x04:
+    case 0x08:
+    case 0x10:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Records that hold a cell or the layout of the cell table: nothing continues them.
+bool cellTableRecord(std::uint16_t type) {
+  switch (type) {
+    case kLabelSst:
+    case kLabel:
+    case kRString:
+    case kNumber:
+    case kRk:
+    case kMulRk:
+    case kBlank:
+    case kMulBlank:
+    case kBoolErr:
+    case kFormula:
+    case kRow:
+    case kDimensions:
+    case kIndex:
+    case kDbCell:
+    case kBof:
+    case kEof:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class Stream {
  public:
   explicit Stream(Bytes bytes) : bytes_(bytes) {}
 
   std::size_t size() const { return bytes_.size(); }
   bool atEnd(std::size_t pos) const { return pos >= bytes_.size(); }
+  // A 16-bit field ahead of reading, 0 beyond the end.
+  std::uint16_t word(std::size_t pos) const { return pos + 2 <= size() ? u16(bytes_, pos) : 0; }
 
-  Record read(std::size_t& pos) const {
+  // Only zero bytes from pos to the end: the padding some writers put after the last sheet.
+  bool onlyZerosFrom(std::size_t pos) const {
+    return std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, size())),
+                       bytes_.end(), [](unsigned char b) { return b == 0; });
+  }
+
+  // One record, checked against the rules of its type. `where` names the sheet for messages.
+  Record read(std::size_t& pos, const std::string& where) const {
     if (pos + 4 > bytes_.size()) {
-      throw Damage{"die Daten brechen bei Byte " + std::to_string(pos) +
-                   " mitten in einem Datensatz ab"};
+      throw Damage{where + ": die Daten brechen " + byteAt(pos) + " mitten in einem Datensatz ab"};
     }
     Record r;
     r.offset = pos;
     r.type = u16(bytes_, pos);
     const std::size_t length = u16(bytes_, pos + 2);
+    if (r.type == 0) {
+      throw Damage{where + ": " + byteAt(pos) +
+                   " stehen Nullbytes, wo ein Datensatz beginnen müsste"};
+    }
+    if (!knownFamily(r.type)) {
+      throw Damage{where + ": der Datensatz " + byteAt(pos) + " hat die unbekannte Art " +
+                   hex(r.type)};
+    }
+    if (length > kMaxRecordData) {
+      throw Damage{where + ": der Datensatz " + byteAt(pos) + " ist mit " + std::to_string(length) +
+                   " Bytes länger als erlaubt (höchstens " + std::to_string(kMaxRecordData) + ")"};
+    }
     if (pos + 4 + length > bytes_.size()) {
-      throw Damage{"der Datensatz bei Byte " + std::to_string(pos) +
+      throw Damage{where + ": der Datensatz " + byteAt(pos) +
                    " reicht über das Ende der Daten hinaus"};
+    }
+    if (const auto fixed = fixedSize(r.type); fixed && *fixed != length) {
+      throw Damage{where + ": der Datensatz " + byteAt(pos) + " (Art " + hex(r.type) + ") hat " +
+                   std::to_string(length) + " statt " + std::to_string(*fixed) + " Bytes"};
     }
     r.data = bytes_.subspan(pos + 4, length);
     pos += 4 + length;
     return r;
   }
 
-  // The record's data and those of the CONTINUE records right after it.
-  std::vector<Bytes> readContinues(std::size_t& pos) const {
+  // The data of the CONTINUE records right after a record.
+  std::vector<Bytes> readContinues(std::size_t& pos, const std::string& where) const {
     std::vector<Bytes> segments;
-    while (pos + 4 <= bytes_.size() && u16(bytes_, pos) == kContinue) {
-      segments.push_back(read(pos).data);
-    }
+    while (word(pos) == kContinue) segments.push_back(read(pos, where).data);
     return segments;
   }
 
@@ -266,28 +421,38 @@ class Segments {
   std::size_t pos_ = 0;
 };
 
+// A sheet entry of the workbook globals, of any kind.
 struct SheetEntry {
   std::uint32_t offset = 0;
+  std::uint8_t kind = 0;   // 0 worksheet (or dialog), 1 macro sheet, 2 chart, 6 VBA module
+  std::size_t number = 0;  // position among the worksheets, from 1; 0 for other kinds
+  std::size_t entry = 0;   // position among all sheet entries, from 1
   std::string name;
 };
 
 struct Globals {
-  std::vector<SheetEntry> worksheets;
+  std::vector<SheetEntry> sheets;    // every sheet entry, in the globals' order
   std::vector<std::string> strings;  // shared string table
   std::size_t end = 0;               // first byte after the globals' EOF
 };
 
-void requireBiff8Bof(const Record& r, const std::string& where) {
-  if (r.type != kBof) {
-    if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409) {
-      throw Unsupported{"ist in einem Format vor Excel 97 gespeichert" + kOnlyBiff8};
+// The first record of a substream. Older formats share the BOF's type but not its size, so
+// the version is looked at first: in the globals it tells an older format from damage.
+Record readBof(const Stream& s, std::size_t& pos, const std::string& where, bool globals) {
+  const std::uint16_t type = s.word(pos);
+  if (globals && (type == 0x0009 || type == 0x0209 || type == 0x0409)) {
+    throw Unsupported{"ist in einem Format vor Excel 97 gespeichert" + kOnlyBiff8};
+  }
+  if (type == kBof && s.word(pos + 2) >= 2 && s.word(pos + 4) != kBiff8) {
+    if (globals) {
+      throw Unsupported{"ist im Format Excel 5.0/95 oder älter gespeichert" + kOnlyBiff8};
     }
-    throw Damage{where + ": der Anfangsdatensatz fehlt"};
+    throw Damage{where + ": der Anfangsdatensatz " + byteAt(pos) +
+                 " gibt ein anderes Format als Excel 97–2003 an"};
   }
-  if (r.data.size() < 4) throw Damage{where + ": der Anfangsdatensatz ist zu kurz"};
-  if (u16(r.data, 0) != kBiff8) {
-    throw Unsupported{"ist im Format Excel 5.0/95 oder älter gespeichert" + kOnlyBiff8};
-  }
+  const Record r = s.read(pos, where);
+  if (r.type != kBof) throw Damage{where + ": der Anfangsdatensatz fehlt " + byteAt(r.offset)};
+  return r;
 }
 
 std::vector<std::string> readSst(std::vector<Bytes> segments) {
@@ -299,40 +464,57 @@ std::vector<std::string> readSst(std::vector<Bytes> segments) {
   while (strings.size() < unique && !in.atEnd()) {
     strings.push_back(in.unicodeString());
   }
+  // Some writers claim more strings than they store; none stores more than it claims.
+  if (!in.atEnd()) {
+    throw Damage{"die Tabelle der Texte enthält mehr Daten als ihre " + std::to_string(unique) +
+                 " Texte"};
+  }
   return strings;
 }
-
 Globals readGlobals(const Stream& s) {
+  static const std::string where = "die Arbeitsmappen-Daten";
   Globals g;
   std::size_t pos = 0;
-  const Record bof = s.read(pos);
-  requireBiff8Bof(bof, "die Arbeitsmappen-Daten");
-  if (u16(bof.data, 2) != kGlobals) {
+  const Record bof = readBof(s, pos, where, true);
+  if (u16(bof.data, 2) != kGlobalsKind) {
     throw Damage{"die Daten beginnen nicht mit den Arbeitsmappen-Daten"};
   }
+  std::size_t worksheets = 0;
   while (true) {
     if (s.atEnd(pos)) throw Damage{"das Ende der Arbeitsmappen-Daten fehlt"};
-    const Record r = s.read(pos);
+    const Record r = s.read(pos, where);
     switch (r.type) {
       case kEof:
         g.end = pos;
         return g;
+      case kBof:
+        throw Damage{where + ": " + byteAt(r.offset) +
+                     " beginnt ein Blatt, bevor die Arbeitsmappen-Daten enden"};
       case kFilePass:
         throw Unsupported{"ist verschlüsselt oder mit einem Kennwort geschützt"};
       case kBoundSheet: {
         std::vector<Bytes> parts{r.data};
-        Segments in(parts, "ein Blatteintrag bei Byte " + std::to_string(r.offset));
+        Segments in(parts, "der Blatteintrag " + byteAt(r.offset));
         SheetEntry entry;
         entry.offset = in.dword();
         in.byte();  // visibility: hidden worksheets still count
-        const std::uint8_t kind = in.byte();
+        entry.kind = in.byte();
         entry.name = in.unicodeString(true);
-        if (kind == 0) g.worksheets.push_back(std::move(entry));  // not charts, macros, modules
+        if (!in.atEnd()) {
+          throw Damage{"der Blatteintrag " + byteAt(r.offset) + " ist länger als sein Inhalt"};
+        }
+        if (entry.kind != 0 && entry.kind != 1 && entry.kind != 2 && entry.kind != 6) {
+          throw Damage{"der Blatteintrag " + byteAt(r.offset) + " (»" + entry.name +
+                       "«) nennt die unbekannte Blattart " + std::to_string(entry.kind)};
+        }
+        entry.entry = g.sheets.size() + 1;
+        if (entry.kind == 0) entry.number = ++worksheets;  // not charts, macros, modules
+        g.sheets.push_back(std::move(entry));
         break;
       }
       case kSst: {
         std::vector<Bytes> parts{r.data};
-        for (Bytes b : s.readContinues(pos)) parts.push_back(b);
+        for (Bytes b : s.readContinues(pos, where)) parts.push_back(b);
         g.strings = readSst(std::move(parts));
         break;
       }
@@ -342,23 +524,41 @@ Globals readGlobals(const Stream& s) {
   }
 }
 
+std::string sheetName(const SheetEntry& e) {
+  if (e.number > 0) return "Arbeitsblatt " + std::to_string(e.number) + " (»" + e.name + "«)";
+  return "Blatt »" + e.name + "« (Eintrag " + std::to_string(e.entry) + ")";
+}
+
+// A chart, macro or module sheet: no cells of ours, but its records must hold together.
+std::size_t skipSubstream(const Stream& s, std::size_t pos, const std::string& where) {
+  readBof(s, pos, where, false);
+  int depth = 0;
+  while (true) {
+    if (s.atEnd(pos)) throw Damage{where + ": das Ende des Blatts fehlt"};
+    const Record r = s.read(pos, where);
+    if (r.type == kBof) {
+      ++depth;
+    } else if (r.type == kEof) {
+      if (depth == 0) return pos;
+      --depth;
+    }
+  }
+}
+
 class SheetReader {
  public:
   SheetReader(const Stream& s, std::vector<std::string>& strings, std::size_t shared,
-              std::size_t number, const SheetEntry& entry)
-      : s_(s),
-        strings_(strings),
-        shared_(shared),
-        where_("Arbeitsblatt " + std::to_string(number) + " (»" + entry.name + "«)") {}
+              const SheetEntry& entry)
+      : s_(s), strings_(strings), shared_(shared), where_(sheetName(entry)) {}
 
   // Returns the position after the sheet's EOF.
   std::size_t read(std::size_t pos, std::vector<SheetData::Entry>& cells) {
-    if (pos >= s_.size()) throw Damage{where_ + ": liegt außerhalb der Daten"};
-    requireBiff8Bof(s_.read(pos), where_);
+    readBof(s_, pos, where_, false);
     int depth = 0;  // embedded charts come as nested BOF … EOF and hold no cells of ours
+    std::uint16_t previous = kBof;
     while (true) {
       if (s_.atEnd(pos)) throw Damage{where_ + ": das Ende des Arbeitsblatts fehlt"};
-      const Record r = s_.read(pos);
+      const Record r = s_.read(pos, where_);
       if (r.type == kBof) {
         ++depth;
         continue;
@@ -369,9 +569,16 @@ class SheetReader {
         continue;
       }
       if (depth > 0) continue;
+      if (r.type == kContinue && cellTableRecord(previous)) {
+        throw Damage{where_ + ": der Datensatz " + byteAt(r.offset) +
+                     " setzt einen Datensatz fort, der keine Fortsetzung hat"};
+      }
+      previous = r.type;
+      table(r);
       cell(r, pos, cells);
     }
     requireNoPending();
+    verify();
     return pos;
   }
 
@@ -379,9 +586,21 @@ class SheetReader {
   struct Pending {
     std::uint16_t row, column;
   };
+  struct Dimensions {
+    std::uint32_t firstRow, endRow;
+    std::uint16_t firstColumn, endColumn;
+  };
+  struct RowSpan {
+    std::uint16_t row, first, end;
+  };
 
   std::string at(std::uint32_t row, std::uint32_t column) const {
     return where_ + ", Zelle " + cellName(row, column);
+  }
+
+  [[noreturn]] void broken(const Record& r, const std::string& what) const {
+    throw Damage{where_ + ": der Datensatz " + byteAt(r.offset) + " (Art " + hex(r.type) + ") " +
+                 what};
   }
 
   // A formula with a text result is followed by its STRING record before the next cell.
@@ -398,10 +617,132 @@ class SheetReader {
     }
   }
 
+  // The records that describe the cell table: its extent, its rows, its row index.
+  void table(const Record& r) {
+    const Bytes d = r.data;
+    switch (r.type) {
+      case kDimensions: {
+        if (dimensions_) broken(r, "gibt den Zellbereich ein zweites Mal an");
+        const Dimensions dims{u32(d, 0), u32(d, 4), u16(d, 8), u16(d, 10)};
+        if (dims.firstRow > dims.endRow || dims.endRow > kRows ||
+            dims.firstColumn > dims.endColumn || dims.endColumn > kColumns) {
+          broken(r, "gibt einen unmöglichen Zellbereich an");
+        }
+        dimensions_ = dims;
+        break;
+      }
+      case kRow: {
+        const RowSpan span{u16(d, 0), u16(d, 2), u16(d, 4)};
+        if (span.first > span.end || span.end > kColumns) {
+          broken(r, "gibt für Zeile " + std::to_string(span.row + 1) + " unmögliche Spalten an");
+        }
+        rows_.push_back(span);
+        rowRecords_.push_back(r.offset);
+        break;
+      }
+      case kIndex: {
+        if (indexSeen_) broken(r, "ist ein zweiter Zeilenindex");
+        if (d.size() < 16 || (d.size() - 16) % 4 != 0) broken(r, "hat eine unmögliche Länge");
+        indexSeen_ = true;
+        for (std::size_t i = 16; i < d.size(); i += 4)
+          indexTargets_.push_back({r.offset, u32(d, i)});
+        break;
+      }
+      case kDbCell: {
+        if (d.size() < 4 || (d.size() - 4) % 2 != 0 || (d.size() - 4) / 2 > 32) {
+          broken(r, "hat eine unmögliche Länge");
+        }
+        dbCells_.push_back(r.offset);
+        const std::uint32_t back = u32(d, 0);
+        // 0: a block without rows that hold data.
+        if (back != 0) {
+          if (back > r.offset) broken(r, "verweist vor den Anfang der Daten");
+          dbCellTargets_.push_back({r.offset, r.offset - back});
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // What the cell table said of itself must fit the cells it holds.
+  void verify() const {
+    for (const auto& [from, to] : indexTargets_) {
+      if (!std::binary_search(dbCells_.begin(), dbCells_.end(), to)) {
+        throw Damage{where_ + ": der Zeilenindex " + byteAt(from) + " verweist auf Byte " +
+                     std::to_string(to) + ", wo kein Zeilenblock-Datensatz steht"};
+      }
+    }
+    for (const auto& [from, to] : dbCellTargets_) {
+      if (!std::binary_search(rowRecords_.begin(), rowRecords_.end(), to)) {
+        throw Damage{where_ + ": der Zeilenblock-Datensatz " + byteAt(from) +
+                     " verweist auf Byte " + std::to_string(to) + ", wo keine Zeile beginnt"};
+      }
+    }
+
+    std::vector<RowSpan> rows = rows_;
+    std::sort(rows.begin(), rows.end(),
+              [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      if (rows[i].row == rows[i - 1].row) {
+        throw Damage{where_ + ": Zeile " + std::to_string(rows[i].row + 1) +
+                     " ist zweimal beschrieben"};
+      }
+    }
+
+    std::vector<std::uint32_t> keys = keys_;
+    std::sort(keys.begin(), keys.end());
+    // Writers that do not know the extent leave it all zero.
+    const bool extentGiven =
+        dimensions_ && (dimensions_->endRow != 0 || dimensions_->endColumn != 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::uint32_t row = keys[i] >> 16, column = keys[i] & 0xFFFF;
+      if (i > 0 && keys[i] == keys[i - 1]) {
+        throw Damage{at(row, column) + ": steht zweimal in den Daten"};
+      }
+      if (extentGiven) {
+        const Dimensions& d = *dimensions_;
+        if (row < d.firstRow || row >= d.endRow || column < d.firstColumn ||
+            column >= d.endColumn) {
+          throw Damage{at(row, column) + ": liegt außerhalb des Zellbereichs " + extent() +
+                       ", den das Arbeitsblatt angibt"};
+        }
+      }
+      const auto span =
+          std::lower_bound(rows.begin(), rows.end(), row,
+                           [](const RowSpan& r, std::uint32_t wanted) { return r.row < wanted; });
+      // A row that names no columns leaves them open.
+      if (span != rows.end() && span->row == row && span->first < span->end &&
+          (column < span->first || column >= span->end)) {
+        throw Damage{at(row, column) + ": liegt außerhalb der Spalten " + columnName(span->first) +
+                     " bis " + columnName(span->end - 1u) + ", die seine Zeile angibt"};
+      }
+    }
+  }
+
+  static std::string columnName(std::uint32_t column) {
+    std::string name = cellName(0, column);
+    return name.substr(0, name.size() - 1);
+  }
+
+  std::string extent() const {
+    const Dimensions& d = *dimensions_;
+    if (d.firstRow == d.endRow || d.firstColumn == d.endColumn) return "(leer)";
+    return cellName(d.firstRow, d.firstColumn) + ":" + cellName(d.endRow - 1, d.endColumn - 1u);
+  }
+
   using Entry = SheetData::Entry;
 
+  void place(std::uint16_t row, std::uint16_t column) {
+    if (column >= kColumns) {
+      throw Damage{at(row, column) + ": liegt jenseits der letzten Spalte IV"};
+    }
+    keys_.push_back((std::uint32_t{row} << 16) | column);
+  }
   void put(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column, Entry entry) {
     requireNoPending();
+    place(row, column);
     entry.key = (std::uint32_t{row} << 16) | column;
     cells.push_back(entry);
   }
@@ -423,14 +764,36 @@ class SheetReader {
   }
   void putError(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column,
                 std::uint8_t code) {
+    switch (code) {
+      case 0x00:  // #NULL!
+      case 0x07:  // #DIV/0!
+      case 0x0F:  // #VALUE!
+      case 0x17:  // #REF!
+      case 0x1D:  // #NAME?
+      case 0x24:  // #NUM!
+      case 0x2A:  // #N/A
+      case 0x2B:  // #GETTING_DATA
+        break;
+      default:
+        throw Damage{at(row, column) + ": unbekannter Fehlerwert " + std::to_string(code)};
+    }
     put(cells, row, column, {0, Entry::Kind::error, kErrorValueBase + std::uint32_t{code}, 0});
+  }
+
+  // The characters of a cell's own text, which must fill its record exactly.
+  std::string ownText(Segments& in, std::uint16_t row, std::uint16_t column, bool runsFollow) {
+    const std::size_t count = in.word();
+    const std::uint8_t options = in.byte();
+    std::string text = count ? in.characters(count, options & 0x01) : std::string();
+    if (runsFollow) in.skip(std::uint64_t{in.word()} * 4);  // formatting runs
+    if (!in.atEnd()) throw Damage{at(row, column) + ": der Datensatz ist länger als sein Text"};
+    return text;
   }
 
   void cell(const Record& r, std::size_t& pos, std::vector<Entry>& cells) {
     const Bytes d = r.data;
     switch (r.type) {
       case kLabelSst: {
-        need(r, 10);
         const std::uint16_t row = u16(d, 0), column = u16(d, 2);
         const std::uint32_t index = u32(d, 6);
         if (index >= shared_) {
@@ -446,18 +809,13 @@ class SheetReader {
         const std::uint16_t row = u16(d, 0), column = u16(d, 2);
         std::vector<Bytes> parts{d.subspan(6)};
         Segments in(parts, at(row, column));
-        // An RSTRING's formatting runs follow its text and do not matter here.
-        const std::size_t count = in.word();
-        const std::uint8_t options = in.byte();
-        putText(cells, row, column, count ? in.characters(count, options & 0x01) : std::string());
+        putText(cells, row, column, ownText(in, row, column, r.type == kRString));
         break;
       }
       case kNumber:
-        need(r, 14);
         putNumber(cells, u16(d, 0), u16(d, 2), f64(d, 6));
         break;
       case kRk:
-        need(r, 10);
         putNumber(cells, u16(d, 0), u16(d, 2), rkValue(u32(d, 6)));
         break;
       case kMulRk: {
@@ -476,19 +834,42 @@ class SheetReader {
         }
         break;
       }
+      case kBlank:
+        requireNoPending();
+        place(u16(d, 0), u16(d, 2));
+        break;
+      case kMulBlank: {
+        need(r, 6);
+        const std::uint16_t row = u16(d, 0), first = u16(d, 2);
+        const std::size_t count = (d.size() - 6) / 2;
+        const std::uint16_t last = u16(d, d.size() - 2);
+        if ((d.size() - 6) % 2 != 0 || count == 0 || last < first ||
+            std::size_t{last} - first + 1 != count) {
+          throw Damage{at(row, first) + ": die Reihe leerer Zellen bei Byte " +
+                       std::to_string(r.offset) + " ist widersprüchlich"};
+        }
+        requireNoPending();
+        for (std::size_t i = 0; i < count; ++i) place(row, static_cast<std::uint16_t>(first + i));
+        break;
+      }
       case kBoolErr: {
-        need(r, 8);
+        const std::uint16_t row = u16(d, 0), column = u16(d, 2);
         const std::uint8_t value = d[6];
+        if (d[7] > 1) throw Damage{at(row, column) + ": weder Wahrheitswert noch Fehlerwert"};
         if (d[7]) {
-          putError(cells, u16(d, 0), u16(d, 2), value);
+          putError(cells, row, column, value);
         } else {
-          putBoolean(cells, u16(d, 0), u16(d, 2), value != 0);
+          if (value > 1) throw Damage{at(row, column) + ": kein gültiger Wahrheitswert"};
+          putBoolean(cells, row, column, value != 0);
         }
         break;
       }
       case kFormula: {
-        need(r, 20);
+        need(r, 22);
         const std::uint16_t row = u16(d, 0), column = u16(d, 2);
+        if (std::size_t{22} + u16(d, 20) > d.size()) {
+          throw Damage{at(row, column) + ": der Formeldatensatz ist kürzer als seine Formel"};
+        }
         if (u16(d, 12) != 0xFFFF) {
           putNumber(cells, row, column, f64(d, 6));
           break;
@@ -496,9 +877,11 @@ class SheetReader {
         switch (d[6]) {
           case 0:  // text: it follows in a STRING record
             requireNoPending();
+            place(row, column);
             pending_ = Pending{row, column};
             break;
           case 1:
+            if (d[8] > 1) throw Damage{at(row, column) + ": kein gültiger Wahrheitswert"};
             putBoolean(cells, row, column, d[8] != 0);
             break;
           case 2:
@@ -517,12 +900,18 @@ class SheetReader {
         const Pending p = *pending_;
         pending_.reset();
         std::vector<Bytes> parts{d};
-        for (Bytes b : s_.readContinues(pos)) parts.push_back(b);
+        for (Bytes b : s_.readContinues(pos, where_)) parts.push_back(b);
         Segments in(std::move(parts), at(p.row, p.column));
         const std::size_t count = in.word();
         const std::uint8_t options = in.byte();
-        putText(cells, p.row, p.column,
-                count ? in.characters(count, options & 0x01) : std::string());
+        std::string text = count ? in.characters(count, options & 0x01) : std::string();
+        if (!in.atEnd()) {
+          throw Damage{at(p.row, p.column) + ": das Textergebnis ist länger als sein Text"};
+        }
+        // Its place was taken when the formula came.
+        cells.push_back({(std::uint32_t{p.row} << 16) | p.column, Entry::Kind::text, 0, 0});
+        strings_.push_back(std::move(text));
+        cells.back().index = static_cast<std::uint32_t>(strings_.size() - 1);
         break;
       }
       default:
@@ -535,6 +924,14 @@ class SheetReader {
   std::size_t shared_;                 // how many of them the shared string table holds
   std::string where_;
   std::optional<Pending> pending_;
+  std::optional<Dimensions> dimensions_;
+  std::vector<RowSpan> rows_;
+  std::vector<std::size_t> rowRecords_;  // where the ROW records begin, ascending
+  std::vector<std::size_t> dbCells_;     // where the DBCELL records begin, ascending
+  bool indexSeen_ = false;
+  std::vector<std::pair<std::size_t, std::size_t>> indexTargets_;   // INDEX at, DBCELL wanted
+  std::vector<std::pair<std::size_t, std::size_t>> dbCellTargets_;  // DBCELL at, ROW wanted
+  std::vector<std::uint32_t> keys_;  // every cell the sheet places, blanks included
 };
 
 }  // namespace
@@ -546,28 +943,54 @@ WorkbookData parseBiff(Bytes stream, const std::string& name) {
     const std::size_t shared = g.strings.size();
     auto strings = std::make_shared<std::vector<std::string>>(std::move(g.strings));
 
-    // Read the worksheets in file order and let none overlap another or the globals:
-    // so each byte is read once, however the sheet entries point.
-    std::vector<std::size_t> order(g.worksheets.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return g.worksheets[a].offset < g.worksheets[b].offset;
+    // The sheets' data follow the globals without a gap and without overlap, each from its BOF
+    // to its EOF, in whatever order their entries name them; so each byte is read once.
+    std::vector<const SheetEntry*> order;
+    std::size_t worksheets = 0;
+    for (const SheetEntry& e : g.sheets) {
+      if (e.number > 0) worksheets = e.number;
+      // A module sheet may keep its code elsewhere; its entry then points at no sheet data.
+      if (e.kind == 6 && s.word(e.offset) != kBof) continue;
+      order.push_back(&e);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const SheetEntry* a, const SheetEntry* b) {
+      return a->offset < b->offset;
     });
-    std::vector<std::vector<SheetData::Entry>> cells(g.worksheets.size());
+    std::vector<std::vector<SheetData::Entry>> cells(worksheets);
     std::size_t readUpTo = g.end;
-    for (const std::size_t i : order) {
-      const SheetEntry& entry = g.worksheets[i];
-      if (entry.offset < readUpTo) {
-        throw Damage{"Arbeitsblatt " + std::to_string(i + 1) + " (»" + entry.name +
-                     "«): der Verweis auf seine Daten ist ungültig"};
+    const SheetEntry* previous = nullptr;
+    for (const SheetEntry* e : order) {
+      if (e->offset < readUpTo) {
+        throw Damage{sheetName(*e) + ": der Verweis auf seine Daten ist ungültig"};
       }
-      readUpTo = SheetReader(s, *strings, shared, i + 1, entry).read(entry.offset, cells[i]);
+      if (e->offset > readUpTo) {
+        if (!previous) {
+          throw Damage{sheetName(*e) + ": zwischen den Arbeitsmappen-Daten und dem Blatt stehen " +
+                       "von Byte " + std::to_string(readUpTo) +
+                       " an Daten, die zu keinem Blatt gehören"};
+        }
+        throw Damage{sheetName(*previous) + ": endet bei Byte " + std::to_string(readUpTo) +
+                     ", doch bis zum Beginn von " + sheetName(*e) +
+                     " folgen Daten, die zu keinem Blatt gehören"};
+      }
+      if (e->number > 0) {
+        readUpTo = SheetReader(s, *strings, shared, *e).read(e->offset, cells[e->number - 1]);
+      } else {
+        readUpTo = skipSubstream(s, e->offset, sheetName(*e));
+      }
+      previous = e;
+    }
+    if (!s.onlyZerosFrom(readUpTo)) {
+      throw Damage{(previous ? sheetName(*previous) + ": endet"
+                             : std::string("die Arbeitsmappen-Daten enden")) +
+                   " bei Byte " + std::to_string(readUpTo) +
+                   ", doch danach folgen Daten, die zu keinem Blatt gehören"};
     }
 
     WorkbookData data;
-    data.sheets.reserve(g.worksheets.size());
-    for (std::size_t i = 0; i < g.worksheets.size(); ++i) {
-      data.sheets.emplace_back(g.worksheets[i].name, strings, std::move(cells[i]));
+    data.sheets.reserve(worksheets);
+    for (const SheetEntry& e : g.sheets) {
+      if (e.number > 0) data.sheets.emplace_back(e.name, strings, std::move(cells[e.number - 1]));
     }
     return data;
   } catch (const Damage& d) {

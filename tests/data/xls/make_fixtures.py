@@ -5,6 +5,10 @@ Two producers on purpose: xlwt for what it can write, and a small BIFF8 writer o
 its own OLE2 container, for records xlwt never writes (cached formula results, empty-string
 cells, strings split across CONTINUE, RK and MULRK, damage).
 
+Besides, copies of the sample workbook data/Blattkopf.xls as two real spreadsheet programs save
+it (LibreOffice Calc and Gnumeric, Debian's libreoffice-calc-nogui and gnumeric), when they are
+installed; they show that the reader's structure checks accept what real producers write.
+
 Run with /usr/bin/python3 (Debian's python3-xlwt). The output is committed, so the tests never
 need this script.
 """
@@ -12,6 +16,8 @@ need this script.
 import os
 import shutil
 import struct
+import subprocess
+import tempfile
 
 import xlwt
 
@@ -157,14 +163,35 @@ def string_record(text):
     return rec(0x0207, xlstring(text))
 
 
+CELL_RECORDS = {0x0006, 0x00BD, 0x00BE, 0x00D6, 0x00FD, 0x0201, 0x0203, 0x0204, 0x0205, 0x027E}
+
+
+def extent(cells):
+    """DIMENSIONS as Excel writes it: first row, last row + 1, first column, last column + 1."""
+    rows, cols, pos = [], [], 0
+    while pos < len(cells):
+        kind, length = struct.unpack_from("<HH", cells, pos)
+        if kind in CELL_RECORDS:
+            row, col = struct.unpack_from("<HH", cells, pos + 4)
+            rows.append(row)
+            cols.append(col)
+            if kind in (0x00BD, 0x00BE):  # MULRK, MULBLANK: the last column ends the record
+                cols.append(struct.unpack_from("<H", cells, pos + 4 + length - 2)[0])
+        pos += 4 + length
+    if not rows:
+        return dimensions(0, 0)
+    return rec(0x0200, struct.pack("<IIHHH", min(rows), max(rows) + 1, min(cols), max(cols) + 1, 0))
+
+
 def workbook(sheets, strings=None, sst_record=None, globals_extra=b"", kinds=None,
-             sheet_order=None, version=0x0600, force_offsets=None):
+             sheet_order=None, version=0x0600, force_offsets=None, dims=None):
     """sheets: list of (name, cell records). kinds: BOUNDSHEET sheet kind per sheet (0 worksheet,
-    2 chart). sheet_order: the order in which the sheets' data follow the globals."""
+    2 chart). sheet_order: the order in which the sheets' data follow the globals. dims: a
+    DIMENSIONS record for every sheet instead of the cells' true extent."""
     kinds = kinds or [0] * len(sheets)
     sheet_order = sheet_order or list(range(len(sheets)))
-    bodies = [bof(0x0010 if kinds[i] == 0 else 0x0020, version) + dimensions(1, 1) + cells + EOF
-              for i, (_, cells) in enumerate(sheets)]
+    bodies = [bof(0x0010 if kinds[i] == 0 else 0x0020, version) + (dims or extent(cells)) +
+              cells + EOF for i, (_, cells) in enumerate(sheets)]
     if sst_record is None:
         sst_record = sst(strings) if strings is not None else b""
 
@@ -231,11 +258,10 @@ def own_fixtures():
         boolerr(6, 0, 1, False) + boolerr(7, 0, 0x2A, True))])
 
     # DIMENSIONS and the SST both claim far more than the file holds.
-    huge = workbook([("Riesig", labelsst(1, 0, 0) + number(65535, 255, 3.25))],
-                    sst_record=rec(0x00FC, struct.pack("<II", 0xFFFFFFFF, 0xFFFFFFFF) +
-                                   xlstring("klein")))
-    huge = huge.replace(dimensions(1, 1), rec(0x0200, struct.pack("<IIHHH", 0, 65536, 0, 256, 0)))
-    out["huge_dimensions_few_cells.xls"] = huge
+    out["huge_dimensions_few_cells.xls"] = workbook(
+        [("Riesig", labelsst(1, 0, 0) + number(65535, 255, 3.25))],
+        sst_record=rec(0x00FC, struct.pack("<II", 0xFFFFFFFF, 0xFFFFFFFF) + xlstring("klein")),
+        dims=rec(0x0200, struct.pack("<IIHHH", 0, 65536, 0, 256, 0)))
 
     # Positions follow the sheet entries, not the names and not where the data lie; a chart
     # sheet is not a worksheet.
@@ -352,6 +378,27 @@ def one_fault_of_each_kind():
     return wb
 
 
+SAMPLE = os.path.join(HERE, "..", "..", "..", "data", "Blattkopf.xls")
+
+
+def producer_copies():
+    """The sample workbook saved again by LibreOffice and by Gnumeric, where they are installed."""
+    out = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        if shutil.which("soffice"):
+            subprocess.run(["soffice", "--headless", "--calc", "--convert-to", "xls:MS Excel 97",
+                            "--outdir", tmp, SAMPLE], check=True, capture_output=True)
+            with open(os.path.join(tmp, "Blattkopf.xls"), "rb") as f:
+                out["libreoffice_sample.xls"] = f.read()
+        if shutil.which("ssconvert"):
+            target = os.path.join(tmp, "gnumeric.xls")
+            subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8", SAMPLE,
+                            target], check=True, capture_output=True)
+            with open(target, "rb") as f:
+                out["gnumeric_sample.xls"] = f.read()
+    return out
+
+
 def main():
     os.makedirs(CORPUS, exist_ok=True)
     os.makedirs(BIFF_CORPUS, exist_ok=True)
@@ -364,6 +411,9 @@ def main():
         wb.save(path)
         with open(path, "rb") as f:
             written[name] = (f.read(), wb.get_biff_data())
+
+    for name, data in producer_copies().items():
+        written[name] = (data, None)
 
     whole = written["blanks_gap_number_in_text.xls"][0]
     written["truncated.xls"] = (whole[:len(whole) // 2], None)
