@@ -80,6 +80,9 @@ constexpr std::uint16_t kBoolErr = 0x0205;
 constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kRow = 0x0208;
 constexpr std::uint16_t kIndex = 0x020B;
+constexpr std::uint16_t kArray = 0x0221;
+constexpr std::uint16_t kTable = 0x0236;
+constexpr std::uint16_t kShrFmla = 0x04BC;
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kBof = 0x0809;
 
@@ -560,6 +563,7 @@ class SheetReader {
       if (s_.atEnd(pos)) throw Damage{where_ + ": das Ende des Arbeitsblatts fehlt"};
       const Record r = s_.read(pos, where_);
       if (r.type == kBof) {
+        if (depth == 0 && table_ == Table::inside) table_ = Table::after;
         ++depth;
         continue;
       }
@@ -573,6 +577,7 @@ class SheetReader {
         throw Damage{where_ + ": der Datensatz " + byteAt(r.offset) +
                      " setzt einen Datensatz fort, der keine Fortsetzung hat"};
       }
+      sequence(r, previous);
       previous = r.type;
       table(r);
       cell(r, pos, cells);
@@ -614,6 +619,48 @@ class SheetReader {
     if (r.data.size() < length) {
       throw Damage{where_ + ": der Zelldatensatz bei Byte " + std::to_string(r.offset) +
                    " ist zu kurz"};
+    }
+  }
+
+  // The cell table is one run of rows, cells and row blocks. A cell record after it is not
+  // where a writer puts one but where damage to a record's type left it.
+  void sequence(const Record& r, std::uint16_t previous) {
+    const bool inTable = inCellTable(r.type);
+    if (inTable && table_ == Table::after) {
+      throw Damage{where_ + ": der Zelldatensatz " + byteAt(r.offset) + " (Art " + hex(r.type) +
+                   ") steht nach dem Ende der Zelltabelle"};
+    }
+    if (inTable) {
+      table_ = Table::inside;
+    } else if (table_ == Table::inside && r.type != kContinue) {
+      table_ = Table::after;
+    }
+    if ((r.type == kArray || r.type == kTable || r.type == kShrFmla) && previous != kFormula) {
+      broken(r, "gehört zu keiner Formel");
+    }
+  }
+
+  static bool inCellTable(std::uint16_t type) {
+    switch (type) {
+      case kRow:
+      case kDbCell:
+      case kLabelSst:
+      case kLabel:
+      case kRString:
+      case kNumber:
+      case kRk:
+      case kMulRk:
+      case kBlank:
+      case kMulBlank:
+      case kBoolErr:
+      case kFormula:
+      case kString:
+      case kArray:
+      case kTable:
+      case kShrFmla:
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -691,6 +738,11 @@ class SheetReader {
       }
     }
 
+    // A writer that names the columns of each row it describes describes every row it fills.
+    const bool rowsComplete =
+        !rows.empty() &&
+        std::all_of(rows.begin(), rows.end(), [](const RowSpan& r) { return r.first < r.end; });
+
     std::vector<std::uint32_t> keys = keys_;
     std::sort(keys.begin(), keys.end());
     // Writers that do not know the extent leave it all zero.
@@ -712,9 +764,13 @@ class SheetReader {
       const auto span =
           std::lower_bound(rows.begin(), rows.end(), row,
                            [](const RowSpan& r, std::uint32_t wanted) { return r.row < wanted; });
+      const bool described = span != rows.end() && span->row == row;
+      if (rowsComplete && !described) {
+        throw Damage{at(row, column) + ": liegt in Zeile " + std::to_string(row + 1) +
+                     ", die das Arbeitsblatt nicht beschreibt"};
+      }
       // A row that names no columns leaves them open.
-      if (span != rows.end() && span->row == row && span->first < span->end &&
-          (column < span->first || column >= span->end)) {
+      if (described && span->first < span->end && (column < span->first || column >= span->end)) {
         throw Damage{at(row, column) + ": liegt außerhalb der Spalten " + columnName(span->first) +
                      " bis " + columnName(span->end - 1u) + ", die seine Zeile angibt"};
       }
@@ -896,7 +952,10 @@ class SheetReader {
         break;
       }
       case kString: {
-        if (!pending_) break;  // no formula waits for it: nothing to attach
+        if (!pending_) {
+          throw Damage{where_ + ": das Textergebnis " + byteAt(r.offset) +
+                       " gehört zu keiner Formel"};
+        }
         const Pending p = *pending_;
         pending_.reset();
         std::vector<Bytes> parts{d};
@@ -932,6 +991,7 @@ class SheetReader {
   std::vector<std::pair<std::size_t, std::size_t>> indexTargets_;   // INDEX at, DBCELL wanted
   std::vector<std::pair<std::size_t, std::size_t>> dbCellTargets_;  // DBCELL at, ROW wanted
   std::vector<std::uint32_t> keys_;  // every cell the sheet places, blanks included
+  enum class Table { before, inside, after } table_ = Table::before;
 };
 
 }  // namespace

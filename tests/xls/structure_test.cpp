@@ -382,6 +382,31 @@ INSTANTIATE_TEST_SUITE_P(
                   const std::size_t at = find(s, 0x00D7).at(0);
                   put32(s, at + 4, static_cast<std::uint32_t>(at - find(s, 0x0208).at(0) - 2));
                 }},
+        Damaged{"a cell after the end of the cell table",
+                [](Book& b) {
+                  replace(b.sheets[0].body, labelSst(2, 0, 2),
+                          concat({record(0x023E, Bytes(18, 0)), labelSst(2, 0, 2)}));
+                },
+                {kFirst, "(Art 0x00FD) steht nach dem Ende der Zelltabelle"}},
+        Damaged{"a formula's text without its formula",
+                [](Book& b) {
+                  replace(b.sheets[1].body, label(1, 0, "Welle"),
+                          concat({label(1, 0, "Welle"), record(0x0207, {1, 0, 0, 'x'})}));
+                },
+                {kSecond, "das Textergebnis bei Byte", "gehört zu keiner Formel"}},
+        Damaged{"a shared formula without its formula",
+                [](Book& b) {
+                  replace(b.sheets[1].body, label(1, 0, "Welle"),
+                          concat({label(1, 0, "Welle"), record(0x04BC, Bytes(10, 0))}));
+                },
+                {kSecond, "(Art 0x04BC) gehört zu keiner Formel"}},
+        Damaged{"a cell in a row the sheet does not describe",
+                [](Book& b) {
+                  replace(b.sheets[0].body, dimensions(0, 3, 0, 2), dimensions(0, 9, 0, 2));
+                  replace(b.sheets[0].body, number(2, 1, 8),
+                          concat({number(2, 1, 8), number(7, 1, 1)}));
+                },
+                {kFirst + ", Zelle B8: liegt in Zeile 8, die das Arbeitsblatt nicht beschreibt"}},
         Damaged{
             "a flag that is neither a truth value nor an error",
             [](Book& b) { replace(b.sheets[1].body, label(1, 0, "Welle"), boolErr(1, 0, 1, 2)); },
