@@ -47,6 +47,31 @@ TEST_F(GuiTest, DiameterButtonReplacesTheWholeRawSize) {
   EXPECT_EQ(textOf(&main(), "txtBkRohmaße"), QStringLiteral("Ø"));
 }
 
+// The refresh button's own notice, then the workbook check's with what it found.
+TEST_F(GuiTest, RefreshButtonTellsTheWorkbooksFindingsAfterItsNotice) {
+  for (bool befund : {false, true}) {
+    SCOPED_TRACE(befund);
+    toolkit.shown.clear();
+    workbooks.list(5, {"AlMg3", "S235JR"},
+                   {2660.0, befund ? sheet::CellValue{"schwer"} : sheet::CellValue{7850.0}});
+    click(&main(), "cmdBkTabAktual");
+    ASSERT_GE(toolkit.shown.size(), 2u);
+    const auto& [titel, text] = toolkit.shown.back();
+    const auto& davor = toolkit.shown[toolkit.shown.size() - 2];
+    if (!befund) {
+      EXPECT_EQ(text, "Die Daten in den Auswahlfeldern wurden aktualisiert");
+      continue;
+    }
+    EXPECT_EQ(davor.second, "Die Daten in den Auswahlfeldern wurden aktualisiert");
+    EXPECT_EQ(titel, "Information");
+    EXPECT_EQ(text.rfind("Die Prüfung der Arbeitsmappe", 0), 0u) << text;
+    EXPECT_NE(text.find("Arbeitsblatt 5 (Werkstoffe), Zelle B3: die Dichte »schwer«"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("--mappe-pruefen"), std::string::npos) << text;
+  }
+}
+
 TEST_F(GuiTest, ReadingWithoutActiveDocumentShowsOnlyTheNotice) {
   click(&main(), "cmdBkAuslesen");
   EXPECT_EQ(toolkit.shown, (Meldungen{{"Information", "Kein SolidWorks Dokument geöffnet"}}));
