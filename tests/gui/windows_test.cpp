@@ -318,8 +318,8 @@ TEST_F(GuiTest, ControlsStayInsideTheirWindowWithoutOverlapOrCutCaptions) {
   }
 }
 
-// The windows' description as data is taken from these windows: each control stands where
-// the description puts it and carries its texts, so every front end shows the same windows.
+// Each window is drawn from its description: each control stands where the description puts
+// it and carries its texts, so every front end shows the same windows.
 TEST_F(GuiTest, EveryWindowIsAsItsDescriptionSays) {
   const QList<gui::FormWidget*> windows = allWindows();
   const front::Layout* layouts[] = {&front::infoLayout(), &front::fitsLayout(),
@@ -345,6 +345,10 @@ TEST_F(GuiTest, EveryWindowIsAsItsDescriptionSays) {
           found = found || (label->text() == caption && label->geometry() == rect);
         }
         EXPECT_TRUE(found) << caption.toStdString();
+        auto* named = window->findChild<QLabel*>(QString::fromStdString(c.name));
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->text(), caption);
+        EXPECT_EQ(named->geometry(), rect);
         ++labels;
         continue;
       }
@@ -380,6 +384,32 @@ TEST_F(GuiTest, EveryWindowIsAsItsDescriptionSays) {
     }
     EXPECT_EQ(shown, described);
   }
+}
+
+// A label that stands just before an input in the description is that input's buddy, so that
+// assistive technology reads the input by it; no other label is tied to anything.
+TEST_F(GuiTest, EachLabelIsTiedToTheInputItStandsBefore) {
+  const QList<gui::FormWidget*> windows = allWindows();
+  const front::Layout* layouts[] = {&front::infoLayout(), &front::fitsLayout(),
+                                    &front::revisionsLayout()};
+  int tied = 0;
+  for (int w = 0; w < 3; ++w) {
+    const auto& controls = layouts[w]->controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      if (controls[i].kind != front::Kind::Label) continue;
+      SCOPED_TRACE(controls[i].name);
+      auto* label = child<QLabel>(windows[w], controls[i].name.c_str());
+      ASSERT_NE(label, nullptr);
+      const bool beforeInput = i + 1 < controls.size() && controls[i + 1].isInput();
+      QWidget* expected =
+          beforeInput ? child<QWidget>(windows[w], controls[i + 1].name.c_str()) : nullptr;
+      EXPECT_EQ(label->buddy(), expected);
+      tied += beforeInput;
+    }
+  }
+  // Main window: the document kind, 18 labelled fields, the scales' row, the two display boxes;
+  // the fit rows' three text boxes each; the revision rows' texts.
+  EXPECT_EQ(tied, 22 + 3 * kPassungszeilen + kÄnderungszeilen);
 }
 
 // Tab walks each window in its description's order, every control that takes the focus once,
