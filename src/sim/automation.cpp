@@ -1,6 +1,7 @@
 #include "sim/automation.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -356,7 +357,8 @@ class DocumentObject : public cad::Document, Handle {
 
   bool EditRebuild() override {
     call("EditRebuild", title());
-    ++doc_->rebuilds;
+    // The count stops at its largest value rather than wrap.
+    if (doc_->rebuilds < std::numeric_limits<int>::max()) ++doc_->rebuilds;
     doc_->rebuiltProperties = doc_->properties;
     return true;
   }

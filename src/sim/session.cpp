@@ -1,6 +1,7 @@
 #include "sim/session.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "core/platform/error.h"
@@ -241,7 +242,7 @@ void Session::receive(Call call) {
     const bool matches = f.member == received.member &&
                          (f.target.empty() || f.target == received.target) &&
                          (!f.when || f.when(received));
-    if (matches) ++it->seen;
+    if (matches && it->seen < std::numeric_limits<int>::max()) ++it->seen;
     if (matches && !fails && (f.occurrence == 0 || it->seen >= f.occurrence)) {
       fails = true;
       reason = !f.reason.empty()             ? f.reason

@@ -5,15 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace bk::sim {
@@ -50,12 +53,231 @@ std::string parseDetail(const std::string& what) {
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+// Input quoted in a message is cut to its first few characters: a message stays readable
+// however long the text in the file is.
+std::string excerpt(std::string_view text, std::size_t characters = 40) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (count++ == characters) return std::string(text.substr(0, i)) + "…";
+  }
+  return std::string(text);
+}
+
+std::string inQuotes(std::string_view text) {
+  return "»" + excerpt(text) + "«";
+}
+
+// Deeper than any session file needs; it keeps a hostile file from exhausting the stack.
+constexpr int kMaxDepth = 64;
+
+// Where a value begins in the text, and whether it was written as a whole number.
+struct ValueInfo {
+  std::size_t offset = 0;
+  bool wholeSyntax = false;
+};
+using Positions = std::unordered_map<const Json*, ValueInfo>;
+
+// Counts what the parser has read, so that each value's place in the text is known.
+class CountingIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator(const char* at, const char* begin, std::size_t* read)
+      : at_(at), begin_(begin), read_(read) {}
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    ++at_;
+    *read_ = static_cast<std::size_t>(at_ - begin_);
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+  bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+
+ private:
+  const char* at_;
+  const char* begin_;
+  std::size_t* read_;
+};
+
+[[noreturn]] void failAtOffset(const std::string& file, std::string_view text, std::size_t offset,
+                               const std::string& what) {
+  const Position p = positionOf(text, offset);
+  throw SessionFileError(file,
+                         "Sitzungsdatei »" + file + "«, Zeile " + std::to_string(p.line) +
+                             ", Spalte " + std::to_string(p.column) + ": " + what,
+                         p.line, p.column);
+}
+
+bool numberCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Builds the tree as nlohmann's own parser does, and on the way refuses what it would take
+// silently: nesting beyond kMaxDepth, a key twice in one object. Notes where each value begins.
+class Parser {
+ public:
+  Parser(std::string_view text, std::string file, Json& root)
+      : text_(text), file_(std::move(file)), dom_(root, true) {}
+
+  void parse() {
+    const CountingIterator first(text_.data(), text_.data(), &read_);
+    const CountingIterator last(text_.data() + text_.size(), text_.data(), &read_);
+    Json::sax_parse(first, last, this);
+  }
+
+  // The values' places, in the order a walk through the finished tree meets them.
+  const std::vector<ValueInfo>& values() const { return values_; }
+
+  bool null() {
+    note(read_ - 4);
+    return dom_.null();
+  }
+  bool boolean(bool value) {
+    note(read_ - (value ? 4 : 5));
+    return dom_.boolean(value);
+  }
+  bool number_integer(Json::number_integer_t value) {
+    note(numberStart(read_), true);
+    return dom_.number_integer(value);
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    note(numberStart(read_), true);
+    return dom_.number_unsigned(value);
+  }
+  bool number_float(Json::number_float_t value, const std::string& token) {
+    note(numberStart(read_), token.find_first_of(".eE") == std::string::npos);
+    return dom_.number_float(value, token);
+  }
+  bool string(std::string& value) {
+    note(stringStart(read_));
+    return dom_.string(value);
+  }
+  bool binary(Json::binary_t& value) { return dom_.binary(value); }
+  bool start_object(std::size_t elements) {
+    deeper();
+    keys_.emplace_back();
+    return dom_.start_object(elements);
+  }
+  bool key(std::string& key) {
+    if (!keys_.back().insert(key).second) {
+      failAtOffset(file_, text_, stringStart(read_),
+                   "das Feld " + inQuotes(key) + " steht zweimal im selben Objekt");
+    }
+    return dom_.key(key);
+  }
+  bool end_object() {
+    --depth_;
+    keys_.pop_back();
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t elements) {
+    deeper();
+    return dom_.start_array(elements);
+  }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& error) {
+    if (error.id == 406) {  // a number beyond the range of a double
+      failAtOffset(file_, text_, numberStart(position),
+                   "die Zahl " + inQuotes(token) + " ist zu groß (höchstens etwa 1,8e308)");
+    }
+    failAtOffset(file_, text_, position == 0 ? 0 : position - 1,
+                 "kein gültiges JSON (" + excerpt(parseDetail(error.what()), 120) + ")");
+  }
+
+ private:
+  void note(std::size_t offset, bool wholeSyntax = false) {
+    values_.push_back({offset, wholeSyntax});
+  }
+
+  void deeper() {
+    note(read_ - 1);
+    if (++depth_ > kMaxDepth) {
+      failAtOffset(
+          file_, text_, read_ - 1,
+          "die Daten sind tiefer als " + std::to_string(kMaxDepth) + " Ebenen verschachtelt");
+    }
+  }
+
+  // The parser has read one character past a number unless the text ended there.
+  std::size_t numberStart(std::size_t end) const {
+    end = std::min(end, text_.size());
+    if (end > 0 && !numberCharacter(text_[end - 1])) --end;
+    while (end > 0 && numberCharacter(text_[end - 1])) --end;
+    return end;
+  }
+
+  // The opening quote of the string that ends just before `end`.
+  std::size_t stringStart(std::size_t end) const {
+    for (std::size_t i = end >= 2 ? end - 2 : 0; i > 0; --i) {
+      if (text_[i] != '"') continue;
+      std::size_t backslashes = 0;
+      while (backslashes < i && text_[i - 1 - backslashes] == '\\') ++backslashes;
+      if (backslashes % 2 == 0) return i;
+    }
+    return 0;
+  }
+
+  std::string_view text_;
+  std::string file_;
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  std::size_t read_ = 0;
+  int depth_ = 0;
+  std::vector<std::set<std::string>> keys_;
+  std::vector<ValueInfo> values_;
+};
+
+// Pairs each value of the finished tree with its place in the text.
+void assign(const Json& j, const std::vector<ValueInfo>& values, std::size_t& next,
+            Positions& out) {
+  if (next < values.size()) out[&j] = values[next];
+  ++next;
+  if (j.is_object() || j.is_array()) {
+    for (const auto& child : j) assign(child, values, next, out);
+  }
+}
+
 class Reader {
  public:
-  explicit Reader(std::string file) : file_(std::move(file)) {}
+  Reader(std::string file, std::string_view text, const Positions& positions)
+      : file_(std::move(file)), text_(text), positions_(positions) {}
 
   [[noreturn]] void fail(const std::string& where, const std::string& what) const {
     throw SessionFileError(file_, "Sitzungsdatei »" + file_ + "«: " + where + ": " + what);
+  }
+
+  // A value outside its field's range: told with its place in the file.
+  [[noreturn]] void failAt(const Json& j, const std::string& where, const std::string& what) const {
+    const auto it = positions_.find(&j);
+    if (it == positions_.end()) fail(where, what);
+    failAtOffset(file_, text_, it->second.offset, where + ": " + what);
+  }
+
+  bool wholeSyntax(const Json& j) const {
+    const auto it = positions_.find(&j);
+    return it != positions_.end() && it->second.wholeSyntax;
+  }
+
+  // A number as the file writes it.
+  std::string numberText(const Json& j) const {
+    const auto it = positions_.find(&j);
+    if (it == positions_.end()) return j.dump();
+    std::size_t end = it->second.offset;
+    while (end < text_.size() && numberCharacter(text_[end])) ++end;
+    return excerpt(text_.substr(it->second.offset, end - it->second.offset));
   }
 
   // An object with no keys beyond the allowed ones; a mistyped key would else be ignored.
@@ -66,7 +288,7 @@ class Reader {
       if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
         std::string list;
         for (const auto& a : allowed) list += (list.empty() ? "" : ", ") + a;
-        fail(where, "unbekanntes Feld »" + key + "« (erlaubt: " + list + ")");
+        fail(where, "unbekanntes Feld " + inQuotes(key) + " (erlaubt: " + list + ")");
       }
     }
   }
@@ -107,11 +329,34 @@ class Reader {
     return number(*j, where + "." + key);
   }
 
-  std::optional<long> whole(const Json& obj, const char* key, const std::string& where) const {
+  // A whole number within [min, max]; the file may write it in any size or form.
+  std::optional<long long> whole(const Json& obj, const char* key, const std::string& where,
+                                 long long min, long long max) const {
     const Json* j = field(obj, key, where, false);
     if (!j) return std::nullopt;
-    if (!j->is_number_integer()) fail(where + "." + key, "erwartet eine ganze Zahl");
-    return j->get<long>();
+    const std::string at = where + "." + key;
+    if (!j->is_number()) fail(at, "erwartet eine ganze Zahl");
+    const auto tooSmall = [&] {
+      failAt(*j, at, numberText(*j) + " ist zu klein (mindestens " + std::to_string(min) + ")");
+    };
+    const auto tooLarge = [&] {
+      failAt(*j, at, numberText(*j) + " ist zu groß (höchstens " + std::to_string(max) + ")");
+    };
+    if (j->is_number_float()) {
+      // Written whole but beyond 64 bits, the parser kept it as a double.
+      if (!wholeSyntax(*j)) failAt(*j, at, "erwartet eine ganze Zahl, nicht " + numberText(*j));
+      if (j->get<double>() < 0) tooSmall();
+      tooLarge();
+    }
+    if (j->is_number_unsigned() &&
+        j->get<std::uint64_t>() >
+            static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
+      tooLarge();
+    }
+    const long long value = j->get<long long>();
+    if (value < min) tooSmall();
+    if (value > max) tooLarge();
+    return value;
   }
 
   const Json& array(const Json& j, const std::string& where) const {
@@ -138,7 +383,7 @@ class Reader {
       const std::string type = text(p, "type", at, kTextType);
       if (type.empty()) fail(at + ".type", "ein Eigenschaftstyp darf nicht leer sein");
       if (!out.add(name, type, text(p, "value", at, ""))) {
-        fail(at, "die Eigenschaft »" + name + "« kommt zweimal vor");
+        fail(at, "die Eigenschaft " + inQuotes(name) + " kommt zweimal vor");
       }
     }
     return out;
@@ -154,7 +399,11 @@ class Reader {
       object(d, at, {"name", "tolerance", "value", "fit"});
       DimensionData dim;
       dim.name = text(d, "name", at, "");
-      dim.toleranceType = whole(d, "tolerance", at).value_or(0);
+      // The automation interface passes it as a 32-bit long.
+      dim.toleranceType =
+          static_cast<long>(whole(d, "tolerance", at, std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max())
+                                .value_or(0));
       dim.value = number(*field(d, "value", at, true), at + ".value");
       dim.fitValues = text(d, "fit", at, "");
       out.push_back(std::move(dim));
@@ -162,8 +411,8 @@ class Reader {
     return out;
   }
 
-  void nonNegative(double value, const std::string& where) const {
-    if (!(value >= 0) || !std::isfinite(value)) fail(where, "darf nicht negativ sein");
+  void nonNegative(const Json& j, double value, const std::string& where) const {
+    if (!(value >= 0) || !std::isfinite(value)) failAt(j, where, "darf nicht negativ sein");
   }
 
   std::vector<ConfigurationData> configurations(const Json& doc, const std::string& where,
@@ -190,10 +439,10 @@ class Reader {
       if (cfg.name.empty()) fail(at + ".name", "ein Konfigurationsname darf nicht leer sein");
       for (const auto& other : out) {
         if (other.name == cfg.name)
-          fail(at, "die Konfiguration »" + cfg.name + "« gibt es zweimal");
+          fail(at, "die Konfiguration " + inQuotes(cfg.name) + " gibt es zweimal");
       }
       cfg.volume = number(c, "volume", at);
-      if (cfg.volume) nonNegative(*cfg.volume, at + ".volume");
+      if (cfg.volume) nonNegative(c["volume"], *cfg.volume, at + ".volume");
       cfg.properties = properties(c, "properties", at);
       if (flag(c, "active", at, false)) {
         if (!active.empty()) fail(at, "nur eine Konfiguration kann aktiv sein");
@@ -216,7 +465,8 @@ class Reader {
         d.sheet.scaleNumerator = number((*scale)[0], at + ".scale[0]");
         d.sheet.scaleDenominator = number((*scale)[1], at + ".scale[1]");
         if (!(d.sheet.scaleNumerator > 0) || !(d.sheet.scaleDenominator > 0)) {
-          fail(at + ".scale", "Zähler und Nenner müssen größer als 0 sein");
+          failAt((*scale)[d.sheet.scaleNumerator > 0 ? 1 : 0], at + ".scale",
+                 "Zähler und Nenner müssen größer als 0 sein");
         }
       }
       d.sheet.dimensions = dimensions(*sheet, at);
@@ -227,7 +477,7 @@ class Reader {
         const Json& l = (*layers)[i];
         object(l, at, {"name", "visible"});
         LayerData layer{text(l, "name", at), flag(l, "visible", at, true)};
-        if (d.layer(layer.name)) fail(at, "den Layer »" + layer.name + "« gibt es zweimal");
+        if (d.layer(layer.name)) fail(at, "den Layer " + inQuotes(layer.name) + " gibt es zweimal");
         d.layers.push_back(std::move(layer));
       }
     }
@@ -258,7 +508,7 @@ class Reader {
     const std::optional<long> kind = kindFromName(kindText);
     if (!kind) {
       fail(where + ".kind",
-           "erwartet \"part\", \"assembly\" oder \"drawing\", nicht \"" + kindText + "\"");
+           "erwartet \"part\", \"assembly\" oder \"drawing\", nicht \"" + excerpt(kindText) + "\"");
     }
     std::vector<std::string> allowed = {"kind",       "path",     "title",
                                         "loaded",     "visible",  "active",
@@ -276,7 +526,7 @@ class Reader {
     d.path = text(j, "path", where, "");
     d.title = text(j, "title", where, fileName(d.path));
     if (d.title.empty()) fail(where, "ein nie gespeichertes Dokument braucht einen »title«");
-    where += " (" + d.title + ")";
+    where += " (" + excerpt(d.title) + ")";
     object(j, where, allowed);
 
     d.loaded = flag(j, "loaded", where, true);
@@ -289,9 +539,8 @@ class Reader {
     }
 
     d.properties = properties(j, "properties", where);
-    const long rebuilds = whole(j, "rebuilds", where).value_or(0);
-    if (rebuilds < 0) fail(where + ".rebuilds", "darf nicht negativ sein");
-    d.rebuilds = static_cast<int>(rebuilds);
+    d.rebuilds = static_cast<int>(
+        whole(j, "rebuilds", where, 0, std::numeric_limits<int>::max()).value_or(0));
     // A saved document shows what it holds.
     d.rebuiltProperties =
         j.contains("rebuiltProperties") ? properties(j, "rebuiltProperties", where) : d.properties;
@@ -299,19 +548,19 @@ class Reader {
     if (!d.isDrawing()) {
       d.configurations = configurations(j, where, d.isPart(), d.activeConfiguration);
       if (auto v = number(j, "volume", where)) {
-        nonNegative(*v, where + ".volume");
+        nonNegative(j["volume"], *v, where + ".volume");
         d.volume = *v;
       }
     }
     if (d.isPart()) {
       if (auto density = number(j, "density", where)) {
-        if (!(*density > 0)) fail(where + ".density", "muss größer als 0 sein");
+        if (!(*density > 0)) failAt(j["density"], where + ".density", "muss größer als 0 sein");
         d.density = *density;
       }
     }
     if (d.isAssembly()) {
       if (auto m = number(j, "mass", where)) {
-        nonNegative(*m, where + ".mass");
+        nonNegative(j["mass"], *m, where + ".mass");
         d.mass = *m;
       }
       if (const Json* components = array(j, "components", where)) {
@@ -332,7 +581,10 @@ class Reader {
     object(root, "Datei", {"format", "version", "application", "documents"});
     if (root.contains("version")) {
       const Json& v = root["version"];
-      if (!v.is_number_integer() || v.get<long>() != 1) fail("version", "nur Version 1 bekannt");
+      if (!v.is_number()) fail("version", "nur Version 1 bekannt");
+      if (!v.is_number_integer() || v.get<long long>() != 1) {
+        failAt(v, "version", "nur Version 1 bekannt, nicht " + numberText(v));
+      }
     }
     bool applicationVisible = true;
     if (const Json* app = field(root, "application", "Datei", false)) {
@@ -350,7 +602,7 @@ class Reader {
       try {
         check.add(docs.back().doc);
       } catch (const std::invalid_argument& e) {
-        fail("documents[" + std::to_string(i) + "]", e.what());
+        fail("documents[" + std::to_string(i) + "]", excerpt(e.what(), 200));
       }
       if (docs.back().active) {
         if (active)
@@ -369,6 +621,8 @@ class Reader {
 
  private:
   std::string file_;
+  std::string_view text_;
+  const Positions& positions_;
 };
 
 // ---------------------------------------------------------------- writing
@@ -455,6 +709,27 @@ Json document(const DocumentData& d, bool active) {
   return j;
 }
 
+// A save that was killed leaves its temporary file ("." + name + "." and six characters from
+// mkstemp) behind; the next save of the same file clears such leftovers away.
+void removeLeftovers(const std::filesystem::path& dir, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) continue;
+    if (!std::all_of(entry.end() - 6, entry.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; })) {
+      continue;
+    }
+    std::error_code kind;
+    if (!it->is_symlink(kind) && it->is_regular_file(kind)) {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
+}
+
 std::string systemError(const std::string& what) {
   return what + ": " + std::strerror(errno);
 }
@@ -463,17 +738,12 @@ std::string systemError(const std::string& what) {
 
 void loadSessionText(Session& session, std::string_view text, const std::string& fileName) {
   Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    const Position p = positionOf(text, e.byte == 0 ? 0 : e.byte - 1);
-    throw SessionFileError(fileName,
-                           "Sitzungsdatei »" + fileName + "«, Zeile " + std::to_string(p.line) +
-                               ", Spalte " + std::to_string(p.column) + ": kein gültiges JSON (" +
-                               parseDetail(e.what()) + ")",
-                           p.line, p.column);
-  }
-  Reader(fileName).session(root, session);
+  Parser parser(text, fileName, root);
+  parser.parse();
+  Positions positions;
+  std::size_t next = 0;
+  assign(root, parser.values(), next, positions);
+  Reader(fileName, text, positions).session(root, session);
 }
 
 void loadSession(Session& session, const std::filesystem::path& file) {
@@ -515,6 +785,7 @@ void saveSession(const Session& session, const std::filesystem::path& file) {
   }
 
   const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  removeLeftovers(dir, file.filename().string());
   std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw fail(systemError("temporäre Datei in »" + dir.string() + "«"));

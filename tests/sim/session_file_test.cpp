@@ -206,7 +206,7 @@ TEST(SessionFile, AWrongStructureNamesWhereAndWhat) {
        "sheet.scale: erwartet [Zähler, Nenner]"},
       {R"({"kind": "drawing", "path": "C:\\K\\A.SLDDRW", "views": [{"name": "V"}]})",
        "views[0]: Feld »model« fehlt"},
-      {R"({"kind": "drawing", "path": "C:\\K\\A.SLDDRW", "views": [{"model": "m", "dimensions": [{"tolerance": 7.5, "value": 1}]}]})",
+      {R"({"kind": "drawing", "path": "C:\\K\\A.SLDDRW", "views": [{"model": "m", "dimensions": [{"tolerance": "7", "value": 1}]}]})",
        "dimensions[0].tolerance: erwartet eine ganze Zahl"},
       {part + R"(, {"kind": "part", "path": "c:/k/a.sldprt", "title": "B"})",
        "documents[1]: Pfad »c:/k/a.sldprt« kommt zweimal vor"},
