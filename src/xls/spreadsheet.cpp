@@ -25,7 +25,7 @@ std::string workbookText(const std::string& path) {
   return "Die Arbeitsmappe »" + path + "«";
 }
 
-class Sheet final : public sheet::Worksheet, public sheet::UsedRange {
+class Sheet final : public sheet::Worksheet, public sheet::UsedRange, public sheet::CellBlock {
  public:
   Sheet(std::shared_ptr<const WorkbookData> data, std::size_t index, std::string path)
       : data_(std::move(data)), index_(index), path_(std::move(path)) {}
@@ -51,6 +51,28 @@ class Sheet final : public sheet::Worksheet, public sheet::UsedRange {
 
   std::int32_t LastUsedRow() override {
     return static_cast<std::int32_t>(data_->sheets[index_].lastRow());
+  }
+
+  std::vector<sheet::CellValue> Values(char firstColumn, char lastColumn, std::int32_t firstRow,
+                                       std::int32_t lastRow) override {
+    if (firstColumn < 'A' || lastColumn > 'Z' || firstColumn > lastColumn || firstRow < 1 ||
+        lastRow > sheet::kZeilenJeBlatt || firstRow > lastRow) {
+      throw AutomationError("Range", where(),
+                            where() + ": »" + std::string(1, firstColumn) +
+                                std::to_string(firstRow) + ":" + std::string(1, lastColumn) +
+                                std::to_string(lastRow) + "« ist kein Bereich des Arbeitsblatts");
+    }
+    std::vector<sheet::CellValue> values;
+    values.reserve(static_cast<std::size_t>(lastRow - firstRow + 1) *
+                   static_cast<std::size_t>(lastColumn - firstColumn + 1));
+    const auto& cells = data_->sheets[index_];
+    for (std::int32_t row = firstRow; row <= lastRow; ++row) {
+      for (char column = firstColumn; column <= lastColumn; ++column) {
+        values.push_back(cells.cell(static_cast<std::uint16_t>(row - 1),
+                                    static_cast<std::uint16_t>(column - 'A')));
+      }
+    }
+    return values;
   }
 
  private:

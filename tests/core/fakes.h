@@ -63,7 +63,7 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
     }
   }
 
-  class Sheet : public sheet::Worksheet, public sheet::UsedRange {
+  class Sheet : public sheet::Worksheet, public sheet::UsedRange, public sheet::CellBlock {
    public:
     Sheet(MemorySpreadsheet& owner, std::int16_t position) : owner_(owner), position_(position) {}
     sheet::CellValue Range(const std::string& address) override {
@@ -83,6 +83,16 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
           letzte = std::max(letzte, std::stoi(address.substr(ziffern)));
       }
       return letzte;
+    }
+    std::vector<sheet::CellValue> Values(char firstColumn, char lastColumn, std::int32_t firstRow,
+                                         std::int32_t lastRow) override {
+      ++owner_.blockReads;
+      std::vector<sheet::CellValue> values;
+      for (std::int32_t row = firstRow; row <= lastRow; ++row) {
+        for (char column = firstColumn; column <= lastColumn; ++column)
+          values.push_back(Range(std::string(1, column) + std::to_string(row)));
+      }
+      return values;
     }
 
    private:
@@ -134,6 +144,7 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
   }
 
   int cellReads = 0;
+  int blockReads = 0;
 };
 
 }  // namespace bk::test

@@ -65,6 +65,8 @@ TEST(WorkbookCheck, ASoundWorkbookHasNoFindingAndIsOnlyRead) {
   const auto vorher = m.cells;
   EXPECT_EQ(prüfen(m), std::vector<Befund>{});
   EXPECT_EQ(m.cells, vorher);
+  // Each worksheet in one block: columns A to E down to its last cell.
+  EXPECT_EQ(m.blockReads, 11);
   // Bound once and dropped: never opened for editing, never closed, never saved.
   EXPECT_EQ(m.journal, std::vector<std::string>{"bind(" + test::mappenpfad() + ")"});
 }
@@ -76,12 +78,54 @@ struct Fall {
   std::vector<std::tuple<std::int16_t, std::string, std::string>> erwartet;
 };
 
+// A reader that answers cell by cell, never a block, and tells where the cells end only
+// when asked to.
+class Zellweise : public sheet::Spreadsheet {
+ public:
+  Zellweise(MemorySpreadsheet& m, bool mitEnde) : m_(m), mitEnde_(mitEnde) {}
+  std::shared_ptr<sheet::Application> startInstance() override { return m_.startInstance(); }
+  std::shared_ptr<sheet::Workbook> bind(const std::string& path) override {
+    struct Blatt : sheet::Worksheet {
+      std::shared_ptr<sheet::Worksheet> innen;
+      CellValue Range(const std::string& address) override { return innen->Range(address); }
+    };
+    struct BlattMitEnde : Blatt, sheet::UsedRange {
+      std::int32_t LastUsedRow() override {
+        return dynamic_cast<sheet::UsedRange&>(*innen).LastUsedRow();
+      }
+    };
+    struct Buch : sheet::Workbook {
+      std::shared_ptr<sheet::Workbook> innen;
+      bool mitEnde = false;
+      std::shared_ptr<sheet::Worksheet> Worksheets(std::int16_t position) override {
+        std::shared_ptr<Blatt> b =
+            mitEnde ? std::make_shared<BlattMitEnde>() : std::make_shared<Blatt>();
+        b->innen = innen->Worksheets(position);
+        return b;
+      }
+      void Close() override { innen->Close(); }
+    };
+    auto b = std::make_shared<Buch>();
+    b->innen = m_.bind(path);
+    b->mitEnde = mitEnde_;
+    return b;
+  }
+
+ private:
+  MemorySpreadsheet& m_;
+  bool mitEnde_;
+};
+
 void prüfeFälle(const std::vector<Fall>& fälle) {
   for (const auto& f : fälle) {
     MemorySpreadsheet m;
     gesund(m);
     f.ändern(m);
     const auto befunde = prüfen(m);
+    // A reader without block reads finds the same, cell by cell.
+    Zellweise zellweise(m, true);
+    EXPECT_EQ(mappe::mappePrüfen(zellweise, test::mappenpfad(), NumberFormat{","}), befunde)
+        << f.name;
     ASSERT_EQ(befunde.size(), f.erwartet.size())
         << f.name << ": " << testing::PrintToString(befunde);
     for (std::size_t i = 0; i < befunde.size(); ++i) {
@@ -322,40 +366,12 @@ TEST(WorkbookCheck, KeysDensitiesSheetSizesScales) {
   });
 }
 
-// A reader that answers cells only and cannot tell where they end.
-class NurZellen : public sheet::Spreadsheet {
- public:
-  explicit NurZellen(MemorySpreadsheet& m) : m_(m) {}
-  std::shared_ptr<sheet::Application> startInstance() override { return m_.startInstance(); }
-  std::shared_ptr<sheet::Workbook> bind(const std::string& path) override {
-    struct Blatt : sheet::Worksheet {
-      std::shared_ptr<sheet::Worksheet> innen;
-      CellValue Range(const std::string& address) override { return innen->Range(address); }
-    };
-    struct Buch : sheet::Workbook {
-      std::shared_ptr<sheet::Workbook> innen;
-      std::shared_ptr<sheet::Worksheet> Worksheets(std::int16_t position) override {
-        auto b = std::make_shared<Blatt>();
-        b->innen = innen->Worksheets(position);
-        return b;
-      }
-      void Close() override { innen->Close(); }
-    };
-    auto b = std::make_shared<Buch>();
-    b->innen = m_.bind(path);
-    return b;
-  }
-
- private:
-  MemorySpreadsheet& m_;
-};
-
 TEST(WorkbookCheck, WithoutItsUsedRangeTheCheckLooksAtEveryRow) {
   MemorySpreadsheet m;
   gesund(m);
   setze(m, 3, "A65536", CellValue{"ganz unten"});
   setze(m, 2, "A40000", CellValue{"h6"});
-  NurZellen nurZellen(m);
+  Zellweise nurZellen(m, false);
   const auto befunde = mappe::mappePrüfen(nurZellen, test::mappenpfad(), NumberFormat{","});
   ASSERT_EQ(befunde.size(), 2u) << testing::PrintToString(befunde);
   EXPECT_EQ(befunde[0].zelle, "A40000");

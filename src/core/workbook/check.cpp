@@ -161,6 +161,47 @@ struct Bereich {
   std::int16_t bis;
 };
 
+// One worksheet as the check reads it: with a used range and block reads in a handful of
+// calls (the columns A to E that any lookup reads, down to the last cell), else cell by cell.
+class Blattleser {
+ public:
+  static constexpr char kLetzteSpalte = 'E';
+
+  explicit Blattleser(sheet::Worksheet& ws) : ws_(ws) {
+    auto* bereich = dynamic_cast<sheet::UsedRange*>(&ws);
+    ende_ = bereich ? std::clamp(bereich->LastUsedRow(), 0, sheet::kZeilenJeBlatt)
+                    : sheet::kZeilenJeBlatt;
+    auto* block = dynamic_cast<sheet::CellBlock*>(&ws);
+    if (bereich && block && ende_ > 0) {
+      werte_ = block->Values('A', kLetzteSpalte, 1, ende_);
+      if (werte_.size() != static_cast<std::size_t>(ende_) * kSpalten) {
+        throw AutomationError("Range", "A1:" + zelle(kLetzteSpalte, ende_),
+                              "der Bereich liefert " + std::to_string(werte_.size()) + " statt " +
+                                  std::to_string(ende_ * kSpalten) + " Zellen");
+      }
+      vorab_ = true;
+    }
+  }
+
+  // Where the cells end, when the reader can tell; else every row a worksheet can have.
+  std::int32_t ende() const { return ende_; }
+
+  sheet::CellValue wert(char spalte, std::int32_t zeile) {
+    if (!vorab_ || spalte > kLetzteSpalte) return ws_.Range(zelle(spalte, zeile));
+    // Below the last cell every cell is empty.
+    if (zeile > ende_) return {};
+    return werte_[static_cast<std::size_t>(zeile - 1) * kSpalten +
+                  static_cast<std::size_t>(spalte - 'A')];
+  }
+
+ private:
+  static constexpr std::int32_t kSpalten = kLetzteSpalte - 'A' + 1;
+  sheet::Worksheet& ws_;
+  std::int32_t ende_ = 0;
+  bool vorab_ = false;
+  std::vector<sheet::CellValue> werte_;
+};
+
 class Prüfung {
  public:
   Prüfung(sheet::Workbook& mappe, const NumberFormat& format) : mappe_(mappe), format_(format) {}
@@ -168,8 +209,9 @@ class Prüfung {
   std::vector<Befund> ergebnis() {
     blätterZählen();
     for (std::int16_t blatt = 1; blatt <= kBlattzahl; ++blatt) {
-      auto ws = blätter_[blatt];
-      if (!ws) continue;
+      if (!blätter_[blatt]) continue;
+      Blattleser leser(*blätter_[blatt]);
+      auto* ws = &leser;
       switch (blatt) {
         case kPassungen:
           passungsliste(*ws);
@@ -253,20 +295,13 @@ class Prüfung {
     }
   }
 
-  // Where the worksheet's cells end, when its reader can tell; else every row it can have.
-  static std::int32_t benutzteZeilen(sheet::Worksheet& ws) {
-    auto* bereich = dynamic_cast<sheet::UsedRange*>(&ws);
-    return bereich ? std::clamp(bereich->LastUsedRow(), 0, sheet::kZeilenJeBlatt)
-                   : sheet::kZeilenJeBlatt;
-  }
-
   // Walks column A as the list readers do. Tells an error value that stops them, a list that
   // fills its column to the last row they count, and what stands below its end in `spalten`.
-  std::vector<Eintrag> liste(std::int16_t blatt, sheet::Worksheet& ws, std::string_view spalten) {
+  std::vector<Eintrag> liste(std::int16_t blatt, Blattleser& ws, std::string_view spalten) {
     std::vector<Eintrag> einträge;
     std::int32_t zeile = 2;
     for (; zeile <= kLetzteZeile; ++zeile) {
-      auto wert = ws.Range(zelle('A', zeile));
+      auto wert = ws.wert('A', zeile);
       if (const auto* e = std::get_if<sheet::ErrorValue>(&wert.value)) {
         melden(blatt, zelle('A', zeile),
                "enthält den Fehlerwert " + fehlerwert(*e) +
@@ -287,10 +322,10 @@ class Prüfung {
     std::int32_t erste = 0;
     std::int32_t letzte = 0;
     std::int32_t belegt = 0;
-    const std::int32_t ende = benutzteZeilen(ws);
+    const std::int32_t ende = ws.ende();
     for (std::int32_t r = zeile + 1; r <= ende; ++r) {
-      const bool mitWert = std::any_of(spalten.begin(), spalten.end(),
-                                       [&](char s) { return !leer(ws.Range(zelle(s, r))); });
+      const bool mitWert =
+          std::any_of(spalten.begin(), spalten.end(), [&](char s) { return !leer(ws.wert(s, r)); });
       if (!mitWert) continue;
       if (erste == 0) erste = r;
       letzte = r;
@@ -311,7 +346,7 @@ class Prüfung {
 
   // --- worksheet 1 ------------------------------------------------------------------------
 
-  void passungsliste(sheet::Worksheet& ws) {
+  void passungsliste(Blattleser& ws) {
     const auto einträge = liste(kPassungen, ws, "A");
     std::vector<Befund> befunde;
     bool eineMitBlock = false;
@@ -349,9 +384,9 @@ class Prüfung {
 
   // Every cell of a block row is converted while a lookup walks the block, so one that does
   // not convert stops every lookup of that letter.
-  std::optional<std::int16_t> grenze(std::vector<Befund>& befunde, sheet::Worksheet& ws, char s,
+  std::optional<std::int16_t> grenze(std::vector<Befund>& befunde, Blattleser& ws, char s,
                                      std::int32_t r, const std::string& folge) {
-    const auto w = ws.Range(zelle(s, r));
+    const auto w = ws.wert(s, r);
     if (const auto* e = std::get_if<sheet::ErrorValue>(&w.value)) {
       melden(befunde, kAbmaße, zelle(s, r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
       return std::nullopt;
@@ -395,9 +430,9 @@ class Prüfung {
     }
   }
 
-  std::optional<float> abmaß(std::vector<Befund>& befunde, sheet::Worksheet& ws, char s,
-                             std::int32_t r, bool mitPassung, const std::string& folge) {
-    const auto w = ws.Range(zelle(s, r));
+  std::optional<float> abmaß(std::vector<Befund>& befunde, Blattleser& ws, char s, std::int32_t r,
+                             bool mitPassung, const std::string& folge) {
+    const auto w = ws.wert(s, r);
     if (const auto* e = std::get_if<sheet::ErrorValue>(&w.value)) {
       melden(befunde, kAbmaße, zelle(s, r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
       return std::nullopt;
@@ -418,16 +453,16 @@ class Prüfung {
     }
   }
 
-  void abmaßtabelle(sheet::Worksheet& ws) {
+  void abmaßtabelle(Blattleser& ws) {
     std::vector<Befund> befunde;
     std::map<std::string, std::vector<Bereich>> klassen;
     std::vector<std::string> klassenfolge;
     bool zeilenMitPassung = false;
     bool zeilenMitAbmaßen = false;
     // Below the last cell every row is empty, and an empty row of a block converts to 0.
-    const std::int32_t ende = benutzteZeilen(ws);
+    const std::int32_t ende = ws.ende();
     for (std::int32_t r = 2; r <= ende; ++r) {
-      const auto wa = ws.Range(zelle('A', r));
+      const auto wa = ws.wert('A', r);
       const auto block = blockDerZeile(r);
       if (!block) {
         if (!leer(wa)) {
@@ -543,13 +578,13 @@ class Prüfung {
 
   // --- worksheets 5, 8, 9, 11 -------------------------------------------------------------
 
-  void werkstoffe(sheet::Worksheet& ws) {
+  void werkstoffe(Blattleser& ws) {
     const auto einträge = liste(kWerkstoffe, ws, "AB");
     std::vector<Befund> befunde;
     std::map<std::string, std::int32_t> erste;
     bool eineZahl = false;
     for (const auto& e : einträge) {
-      const auto b = ws.Range(zelle('B', e.zeile));
+      const auto b = ws.wert('B', e.zeile);
       if (std::get_if<double>(&b.value) ||
           (std::get_if<std::string>(&b.value) && zahlText(std::get<std::string>(b.value))))
         eineZahl = true;
@@ -600,7 +635,7 @@ class Prüfung {
 
   // Both lookups of worksheet 8 read to the end of the list and the last matching row wins, so
   // an earlier row with the same long text or the same short key is shadowed.
-  void bezugsquellen(sheet::Worksheet& ws) {
+  void bezugsquellen(Blattleser& ws) {
     const auto einträge = liste(kBezugsquellen, ws, "AB");
     std::vector<Befund> befunde;
     struct Zeile {
@@ -611,7 +646,7 @@ class Prüfung {
     std::vector<Zeile> tabelle;
     bool einKürzel = false;
     for (const auto& e : einträge) {
-      const auto b = ws.Range(zelle('B', e.zeile));
+      const auto b = ws.wert('B', e.zeile);
       if (const auto* f = std::get_if<sheet::ErrorValue>(&b.value)) {
         melden(befunde, kBezugsquellen, zelle('B', e.zeile),
                "enthält den Fehlerwert " + fehlerwert(*f) +
@@ -680,7 +715,7 @@ class Prüfung {
     befunde_.insert(befunde_.end(), befunde.begin(), befunde.end());
   }
 
-  void maßstäbe(sheet::Worksheet& ws) {
+  void maßstäbe(Blattleser& ws) {
     const auto einträge = liste(kMaßstäbe, ws, "A");
     std::vector<Befund> befunde;
     bool einMaßstab = false;
@@ -709,12 +744,12 @@ class Prüfung {
     befunde_.insert(befunde_.end(), befunde.begin(), befunde.end());
   }
 
-  void blattgrößen(sheet::Worksheet& ws) {
+  void blattgrößen(Blattleser& ws) {
     const auto einträge = liste(kBlattgrößen, ws, "AB");
     std::vector<Befund> befunde;
     std::vector<std::pair<std::int32_t, std::string>> codes;
     for (const auto& e : einträge) {
-      const auto b = ws.Range(zelle('B', e.zeile));
+      const auto b = ws.wert('B', e.zeile);
       if (const auto* f = std::get_if<sheet::ErrorValue>(&b.value)) {
         melden(befunde, kBlattgrößen, zelle('B', e.zeile),
                "enthält den Fehlerwert " + fehlerwert(*f) +
