@@ -146,12 +146,22 @@ void lösche(MemorySpreadsheet& m, std::int16_t blatt, const std::string& zelle)
 
 TEST(WorkbookCheck, WorksheetCountAndOrder) {
   prüfeFälle({
+      // Each tells what of the tool stops at the first missing worksheet.
       {"ten worksheets",
        [](auto& m) { m.sheetCount = 10; },
-       {{0, "", "10 statt 11 Arbeitsblätter; es fehlt Arbeitsblatt 11 (Blattgrößen)"}}},
+       {{0, "",
+         "10 statt 11 Arbeitsblätter; es fehlt Arbeitsblatt 11 (Blattgrößen), und das Lesen "
+         "einer Zeichnung"}}},
+      {"nine worksheets",
+       [](auto& m) { m.sheetCount = 9; },
+       {{0, "",
+         "es fehlen Arbeitsblatt 10 (Änderungsnamen) und alle danach, und das Öffnen des "
+         "Fensters »Änderungen« und das Lesen einer Zeichnung"}}},
       {"eight worksheets",
        [](auto& m) { m.sheetCount = 8; },
-       {{0, "", "es fehlen Arbeitsblatt 9 (Maßstäbe) und alle danach"}}},
+       {{0, "",
+         "es fehlen Arbeitsblatt 9 (Maßstäbe) und alle danach, und jede Aktualisierung der "
+         "Auswahllisten bricht dort ab"}}},
       {"thirteen worksheets",
        [](auto& m) { m.sheetCount = 13; },
        {{0, "", "13 statt 11 Arbeitsblätter"}}},
@@ -414,6 +424,12 @@ TEST(WorkbookCheck, NoticeShowsTheFirstFiveAndHowToSeeAll) {
     EXPECT_NE(text.find(c.zählung), std::string::npos) << text;
     EXPECT_NE(text.find("Arbeitsblatt 3 (Personen), Zelle A2: Befund 1"), std::string::npos);
     EXPECT_EQ(text.find("Befund 6"), std::string::npos) << text;
+    // Each finding wraps in the box; an empty line tells where the next begins.
+    if (c.anzahl > 1) {
+      EXPECT_NE(text.find("Befund 1\n\nArbeitsblatt 3 (Personen), Zelle A3: Befund 2"),
+                std::string::npos)
+          << text;
+    }
     EXPECT_EQ(text.find("weitere") != std::string::npos, c.weitere != nullptr) << text;
     if (c.weitere) {
       EXPECT_NE(text.find(c.weitere), std::string::npos) << text;

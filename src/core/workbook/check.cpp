@@ -264,7 +264,19 @@ class Prüfung {
     }
   }
 
-  // Worksheets are found by position only, so a missing one makes every refresh fail, and a
+  // What stops at the first missing worksheet: the refresh reads worksheets 3 to 9, the
+  // revision window 10, the reading of a drawing 11.
+  static std::string folgeFehlenderBlätter(std::int16_t fehlt) {
+    if (fehlt <= kMaßstäbe) return "jede Aktualisierung der Auswahllisten bricht dort ab";
+    const std::string zeichnung =
+        "das Lesen einer Zeichnung (beim Aktualisieren der Auswahllisten und mit »Werte aus "
+        "aktivem SW-Dokument lesen«)";
+    if (fehlt == kÄnderungsnamen)
+      return "das Öffnen des Fensters »Änderungen« und " + zeichnung + " brechen dort ab";
+    return zeichnung + " bricht dort ab";
+  }
+
+  // Worksheets are found by position only, so a missing one makes reading it fail, and a
   // surplus one most likely shifted the others.
   void blätterZählen() {
     std::int16_t vorhanden = 0;
@@ -279,7 +291,7 @@ class Prüfung {
                  (fehlt == kBlattzahl ? "fehlt " : "fehlen ") +
                  (fehlt == kBlattzahl ? blattBezeichnung(fehlt)
                                       : blattBezeichnung(fehlt) + " und alle danach") +
-                 ", und jede Aktualisierung der Auswahllisten bricht dort ab");
+                 ", und " + folgeFehlenderBlätter(fehlt));
       return;
     }
     std::int16_t anzahl = kBlattzahl;
@@ -723,8 +735,8 @@ class Prüfung {
       if (std::get_if<double>(&e.wert.value)) {
         melden(befunde, kMaßstäbe, zelle('A', e.zeile),
                "ist die Zahl " + zitat(e.text) +
-                   ", kein Maßstab wie »1:2«; in der Tabellenkalkulation wird 1:2 ohne "
-                   "vorangestelltes Apostroph zur Uhrzeit, also als Text eingeben: '1:2");
+                   ", kein Maßstab wie »1:2«; ohne vorangestellten Apostroph macht die "
+                   "Tabellenkalkulation aus 1:2 eine Uhrzeit, daher als Text eingeben: '1:2");
         continue;
       }
       if (istMaßstab(e.text, format_)) {
@@ -859,11 +871,12 @@ std::string befundHinweis(const std::string& pfad, const std::vector<Befund>& be
   if (befunde.empty()) return {};
   std::string text = "Die Prüfung der Arbeitsmappe " + zitat(pfad) + " ergab " +
                      mappe::befunde(befunde.size()) + ":\n";
+  // An empty line between findings: each wraps over several lines in the box.
   for (std::size_t i = 0; i < befunde.size() && i < kImHinweis; ++i)
-    text += "\n" + befundZeile(befunde[i]);
+    text += "\n" + befundZeile(befunde[i]) + "\n";
   if (befunde.size() > kImHinweis)
-    text += "\n… und " + std::to_string(befunde.size() - kImHinweis) + " weitere";
-  return text + "\n\nAlle Befunde zeigt der Aufruf »blattkopf " + kPrüfenOption +
+    text += "\n… und " + std::to_string(befunde.size() - kImHinweis) + " weitere\n";
+  return text + "\nAlle Befunde zeigt der Aufruf »blattkopf " + kPrüfenOption +
          "« in einer Eingabeaufforderung im Programmverzeichnis.";
 }
 
