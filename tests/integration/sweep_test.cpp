@@ -3,6 +3,7 @@
 // is done after it but putting back and reactivating, the start document is active again, no
 // property is lost, and the same command run again gives exactly the clean result.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "core/abbruch.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/notices.h"
+#include "core/platform/used_range.h"
 #include "core/revisions/frm_bk_aenderungen.h"
 #include "core/titleblock/catalogue.h"
 #include "core/titleblock/frm_bk_info.h"
@@ -72,13 +74,19 @@ class Mappe : public sheet::Spreadsheet {
   }
 
  private:
-  class Blatt : public sheet::Worksheet {
+  // Offers where the cells end as the reader underneath does.
+  class Blatt : public sheet::Worksheet, public sheet::UsedRange {
    public:
     Blatt(Mappe& m, std::shared_ptr<sheet::Worksheet> echt, std::string ziel)
         : m_(m), echt_(std::move(echt)), ziel_(std::move(ziel)) {}
     sheet::CellValue Range(const std::string& adresse) override {
       m_.aufruf("Range(" + ziel_ + ", " + adresse + ")", "Range", ziel_);
       return echt_->Range(adresse);
+    }
+    std::int32_t LastUsedRow() override {
+      m_.aufruf("LastUsedRow(" + ziel_ + ")", "LastUsedRow", ziel_);
+      auto* bereich = dynamic_cast<sheet::UsedRange*>(echt_.get());
+      return bereich ? bereich->LastUsedRow() : sheet::kZeilenJeBlatt;
     }
 
    private:
@@ -274,6 +282,8 @@ struct Befehl {
   std::function<void(Welt&)> befehl;
   // Failures the command handles itself by design, with a notice of its own, and goes on.
   std::function<bool(const Stelle&)> absichtlich = [](const Stelle&) { return false; };
+  // The refresh checks the workbook after its success notice.
+  bool prüftDanach = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const Befehl& b) {
@@ -347,7 +357,7 @@ std::vector<Befehl> befehle() {
                  },
                  [](Welt& w) { w.w.cmdBkVolumen_Click(); }, masse});
   out.push_back({"Auswahlfelder aktualisieren", [](Welt& w) { w.starten(); },
-                 [](Welt& w) { w.w.cmdBkTabAktual_Click(); }, stapelDerAktualisierung});
+                 [](Welt& w) { w.w.cmdBkTabAktual_Click(); }, stapelDerAktualisierung, true});
   out.push_back({"Lesen: Zeichnung", [](Welt& w) { w.starten(); },
                  [](Welt& w) { w.w.cmdBkAuslesen_Click(); }});
   out.push_back({"Lesen: Teil mit Konfigurationen",
@@ -427,6 +437,25 @@ std::string mitgliedZu(const Stelle& s) {
 
 class Sweep : public testing::TestWithParam<Befehl> {};
 
+// The figure over every command swept in this run.
+struct Summe {
+  std::size_t gesund = 0, alle = 0;
+};
+Summe& summe() {
+  static Summe s;
+  return s;
+}
+
+class SummeZeigen : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (summe().alle == 0) return;
+    std::printf("[ sites    ] all commands swept: %zu sound of %zu\n", summe().gesund,
+                summe().alle);
+  }
+};
+const auto* const kSummeZeigen = testing::AddGlobalTestEnvironment(new SummeZeigen);
+
 TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
   const Befehl& b = GetParam();
   Welt sauber;
@@ -442,124 +471,198 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
     return m.first == kFehlertitel;
   })) << clean.meldungen.front().second;
 
+  // The workbook check after a refresh starts where the workbook is bound again after the
+  // refresh closed it.
+  std::size_t prüfbeginn = clean.operationen.size();
+  if (b.prüftDanach) {
+    const auto close = std::find(clean.operationen.begin(), clean.operationen.end(), "Close");
+    const auto bind = std::find_if(close, clean.operationen.end(),
+                                   [](const std::string& o) { return o.rfind("bind(", 0) == 0; });
+    ASSERT_NE(bind, clean.operationen.end());
+    prüfbeginn = static_cast<std::size_t>(bind - clean.operationen.begin());
+  }
+  const auto inDerPrüfung = [&](const Stelle& s) { return s.mappe && s.index >= prüfbeginn; };
+
   std::vector<Stelle> stellen;
   for (std::size_t i = 0; i < clean.calls.size(); ++i)
     stellen.push_back({false, i, clean.calls[i], {}});
+  std::size_t ausgelassen = 0;
   for (std::size_t i = 0; i < clean.operationen.size(); ++i) {
-    stellen.push_back({true, i, {}, clean.operationen[i]});
+    // The check reads some ten thousand cells, each run up to its failure: of a run of reads
+    // in one worksheet the first and the last stand for the others, every other operation is
+    // swept.
+    const auto& o = clean.operationen;
+    const auto blattVon = [&](std::size_t k) {
+      return o[k].rfind("Range(", 0) == 0 ? o[k].substr(0, o[k].rfind(',')) : std::string();
+    };
+    if (i >= prüfbeginn && !blattVon(i).empty() && i > 0 && i + 1 < o.size() &&
+        blattVon(i - 1) == blattVon(i) && blattVon(i + 1) == blattVon(i)) {
+      ++ausgelassen;
+      continue;
+    }
+    stellen.push_back({true, i, {}, o[i]});
   }
   ASSERT_GT(stellen.size(), 10u);
-  std::printf("[ sites    ] %s: %zu (SolidWorks %zu, Arbeitsmappe %zu)\n", b.name.c_str(),
-              stellen.size(), clean.calls.size(), clean.operationen.size());
+  std::printf("[ sites    ] %s: %zu (SolidWorks %zu, Arbeitsmappe %zu", b.name.c_str(),
+              stellen.size(), clean.calls.size(), clean.operationen.size() - ausgelassen);
+  if (ausgelassen) std::printf("; of the check's cell reads %zu left out", ausgelassen);
+  std::printf(")\n");
+  std::fflush(stdout);
 
+  // A site is sound when none of the checks below fails for it; the unsound ones are told
+  // in full, the first few of them.
+  std::size_t gesund = 0, erzählt = 0;
   for (const Stelle& s : stellen) {
-    SCOPED_TRACE(s.mappe ? "Arbeitsmappe: " + s.operation : "SolidWorks: " + s.call.text());
-    Welt welt;
-    bereit(welt, b);
-    ASSERT_EQ(welt.session.active(), welt.session.findByPath(startdokument->path));
-    const auto vorher = eigenschaftsnamen(welt.session);
-    std::size_t fehlerStand = s.index;
-    if (s.mappe) {
-      welt.mappe.scheitern = s.index;
-    } else {
-      int vorige = 0;
-      for (std::size_t i = 0; i < s.index; ++i) {
-        if (clean.calls[i].member == s.call.member && clean.calls[i].target == s.call.target) {
-          ++vorige;
+    testing::TestPartResultArray befunde;
+    {
+      testing::ScopedFakeTestPartResultReporter abfangen(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &befunde);
+      [&] {
+        SCOPED_TRACE(s.mappe ? "Arbeitsmappe: " + s.operation : "SolidWorks: " + s.call.text());
+        Welt welt;
+        bereit(welt, b);
+        ASSERT_EQ(welt.session.active(), welt.session.findByPath(startdokument->path));
+        const auto vorher = eigenschaftsnamen(welt.session);
+        std::size_t fehlerStand = s.index;
+        if (s.mappe) {
+          welt.mappe.scheitern = s.index;
+        } else {
+          int vorige = 0;
+          for (std::size_t i = 0; i < s.index; ++i) {
+            if (clean.calls[i].member == s.call.member && clean.calls[i].target == s.call.target) {
+              ++vorige;
+            }
+          }
+          // The fault sees each matching call; the last it sees is the one that fails.
+          welt.session.inject(
+              {s.call.member, s.call.target, vorige + 1, "eingespielt", [&welt](const sim::Call&) {
+                 welt.mappe.swStandBeimFehler = welt.mappe.journal.size();
+                 return true;
+               }});
         }
-      }
-      // The fault sees each matching call; the last it sees is the one that fails.
-      welt.session.inject(
-          {s.call.member, s.call.target, vorige + 1, "eingespielt", [&welt](const sim::Call&) {
-             welt.mappe.swStandBeimFehler = welt.mappe.journal.size();
-             return true;
-           }});
-    }
-    ausführen(welt.toolkit, [&] { b.befehl(welt); });
-    const auto& shown = welt.toolkit.shown;
-    const auto fehler =
-        std::count_if(shown.begin(), shown.end(), [](auto& m) { return m.first == kFehlertitel; });
+        ausführen(welt.toolkit, [&] { b.befehl(welt); });
+        const auto& shown = welt.toolkit.shown;
+        const auto fehler = std::count_if(shown.begin(), shown.end(),
+                                          [](auto& m) { return m.first == kFehlertitel; });
 
-    if (b.absichtlich(s)) {
-      if (masse(s)) {
-        // The volume step tells missing mass properties itself and the command goes on.
-        EXPECT_EQ(fehler, 0);
-        test::Meldungen ohne;
-        int notiz = 0;
-        for (const auto& m : shown) {
-          if (m.second.find("keine Masseneigenschaften") != std::string::npos) {
-            ++notiz;
+        if (inDerPrüfung(s) && s.operation == "Worksheets(11)") {
+          // A last worksheet that does not answer is, to the check, one that is missing: it
+          // tells so in its notice of findings after the refresh's own.
+          EXPECT_EQ(fehler, 0);
+          EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), erfolg));
+          EXPECT_NE(shown.back().second.find("statt 11 Arbeitsblätter"), std::string::npos)
+              << shown.back().second;
+        } else if (inDerPrüfung(s) && s.operation == "Worksheets(12)") {
+          // The check asks for a twelfth worksheet, which the sample has not: failing is the
+          // answer.
+          EXPECT_EQ(shown, clean.meldungen);
+        } else if (b.absichtlich(s)) {
+          if (masse(s)) {
+            // The volume step tells missing mass properties itself and the command goes on.
+            EXPECT_EQ(fehler, 0);
+            test::Meldungen ohne;
+            int notiz = 0;
+            for (const auto& m : shown) {
+              if (m.second.find("keine Masseneigenschaften") != std::string::npos) {
+                ++notiz;
+              } else {
+                ohne.push_back(m);
+              }
+            }
+            EXPECT_EQ(notiz, 1);
+            EXPECT_EQ(ohne, clean.meldungen);
           } else {
-            ohne.push_back(m);
+            // The refresh without its workbook: one box says what is left out, and it goes on.
+            ASSERT_EQ(fehler, 1);
+            const auto& box = *std::find_if(shown.begin(), shown.end(),
+                                            [](auto& m) { return m.first == kFehlertitel; });
+            EXPECT_NE(box.second.find("»" + mitgliedZu(s) + "«"), std::string::npos) << box.second;
+            EXPECT_NE(box.second.find("wurden nicht aus der Tabelle gelesen"), std::string::npos);
+            EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), erfolg));
+          }
+        } else {
+          ASSERT_EQ(fehler, 1) << (shown.empty() ? "no message" : shown.back().second);
+          const auto box = std::find_if(shown.begin(), shown.end(),
+                                        [](auto& m) { return m.first == kFehlertitel; });
+          EXPECT_NE(box->second.find("»" + mitgliedZu(s) + "«"), std::string::npos) << box->second;
+          EXPECT_NE(box->second.find(dokumentZu(s)), std::string::npos) << box->second;
+          if (inDerPrüfung(s)) {
+            // The refresh itself was done and said so; the failed check is the last word.
+            EXPECT_TRUE(std::any_of(shown.begin(), box, erfolg));
+            EXPECT_EQ(box + 1, shown.end());
+          } else {
+            EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), erfolg)) << box->second;
+          }
+
+          // After the failure: only putting back and making the start document active again.
+          const auto& journal = welt.session.journal();
+          if (s.mappe) {
+            ASSERT_TRUE(welt.mappe.swStandBeimFehler.has_value());
+            fehlerStand = *welt.mappe.swStandBeimFehler;
+            // The check tells a worksheet that failed from one that is missing by asking for
+            // the ones after it; it reads, it changes nothing.
+            const bool blätterZählen = inDerPrüfung(s) && s.operation.rfind("Worksheets(", 0) == 0;
+            for (std::size_t i = s.index + 1; i < welt.mappe.journal.size(); ++i) {
+              const auto& o = welt.mappe.journal[i];
+              EXPECT_TRUE(o == "Close" || o == "Visible(false)" ||
+                          (blätterZählen && o.rfind("Worksheets(", 0) == 0))
+                  << "after the failure: " << o;
+            }
+          } else {
+            ASSERT_GT(journal.size(), s.index);
+            EXPECT_TRUE(journal[s.index].failed);
+            fehlerStand = s.index + 1;
+            ASSERT_TRUE(welt.mappe.swStandBeimFehler.has_value());
+            for (std::size_t i = *welt.mappe.swStandBeimFehler; i < welt.mappe.journal.size();
+                 ++i) {
+              const auto& o = welt.mappe.journal[i];
+              EXPECT_TRUE(o == "Close" || o == "Visible(false)") << "after the failure: " << o;
+            }
+          }
+          for (std::size_t i = fehlerStand; i < journal.size(); ++i) {
+            const sim::Call& c = journal[i];
+            const bool zurück = c.member == "DeleteCustomInfo2" || c.member == "AddCustomInfo3";
+            const bool start =
+                (c.member == "ActivateDoc2" && c.args.at(0) == startdokument->path) ||
+                (c.member == "ActivateDoc" && c.args.at(0) == startdokument->title) ||
+                (c.member == "visible" && c.target == startdokument->title && c.assigned == "true");
+            EXPECT_TRUE(zurück || start) << "after the failure: " << c.text();
           }
         }
-        EXPECT_EQ(notiz, 1);
-        EXPECT_EQ(ohne, clean.meldungen);
-      } else {
-        // The refresh without its workbook: one box says what is left out, and it goes on.
-        ASSERT_EQ(fehler, 1);
-        const auto& box = *std::find_if(shown.begin(), shown.end(),
-                                        [](auto& m) { return m.first == kFehlertitel; });
-        EXPECT_NE(box.second.find("»" + mitgliedZu(s) + "«"), std::string::npos) << box.second;
-        EXPECT_NE(box.second.find("wurden nicht aus der Tabelle gelesen"), std::string::npos);
-      }
-    } else {
-      ASSERT_EQ(fehler, 1) << (shown.empty() ? "no message" : shown.back().second);
-      const auto& box = *std::find_if(shown.begin(), shown.end(),
-                                      [](auto& m) { return m.first == kFehlertitel; });
-      EXPECT_NE(box.second.find("»" + mitgliedZu(s) + "«"), std::string::npos) << box.second;
-      EXPECT_NE(box.second.find(dokumentZu(s)), std::string::npos) << box.second;
-      EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), erfolg)) << box.second;
 
-      // After the failure: only putting back and making the start document active again.
-      const auto& journal = welt.session.journal();
-      if (s.mappe) {
-        ASSERT_TRUE(welt.mappe.swStandBeimFehler.has_value());
-        fehlerStand = *welt.mappe.swStandBeimFehler;
-        for (std::size_t i = s.index + 1; i < welt.mappe.journal.size(); ++i) {
-          const auto& o = welt.mappe.journal[i];
-          EXPECT_TRUE(o == "Close" || o == "Visible(false)") << "after the failure: " << o;
+        EXPECT_EQ(welt.session.active(), welt.session.findByPath(startdokument->path));
+        const auto nachher = eigenschaftsnamen(welt.session);
+        // Gone may be only what the command itself removes when it runs to its end.
+        for (const auto& name : vorher) {
+          if (clean.entfernt.count(name)) continue;
+          EXPECT_EQ(nachher.count(name), 1u) << "lost: " << name;
         }
-      } else {
-        ASSERT_GT(journal.size(), s.index);
-        EXPECT_TRUE(journal[s.index].failed);
-        fehlerStand = s.index + 1;
-        ASSERT_TRUE(welt.mappe.swStandBeimFehler.has_value());
-        for (std::size_t i = *welt.mappe.swStandBeimFehler; i < welt.mappe.journal.size(); ++i) {
-          const auto& o = welt.mappe.journal[i];
-          EXPECT_TRUE(o == "Close" || o == "Visible(false)") << "after the failure: " << o;
-        }
-      }
-      for (std::size_t i = fehlerStand; i < journal.size(); ++i) {
-        const sim::Call& c = journal[i];
-        const bool zurück = c.member == "DeleteCustomInfo2" || c.member == "AddCustomInfo3";
-        const bool start =
-            (c.member == "ActivateDoc2" && c.args.at(0) == startdokument->path) ||
-            (c.member == "ActivateDoc" && c.args.at(0) == startdokument->title) ||
-            (c.member == "visible" && c.target == startdokument->title && c.assigned == "true");
-        EXPECT_TRUE(zurück || start) << "after the failure: " << c.text();
-      }
-    }
 
-    EXPECT_EQ(welt.session.active(), welt.session.findByPath(startdokument->path));
-    const auto nachher = eigenschaftsnamen(welt.session);
-    // Gone may be only what the command itself removes when it runs to its end.
-    for (const auto& name : vorher) {
-      if (clean.entfernt.count(name)) continue;
-      EXPECT_EQ(nachher.count(name), 1u) << "lost: " << name;
+        // The same command once more, without the fault: exactly the clean result.
+        welt.session.clearFaults();
+        welt.toolkit.shown.clear();
+        welt.session.clearJournal();
+        welt.mappe.journal.clear();
+        const Lauf wieder = laufen(welt, b);
+        EXPECT_EQ(wieder.meldungen, clean.meldungen);
+        EXPECT_EQ(wieder.zustand, clean.zustand);
+        EXPECT_EQ(wieder.fenster, clean.fenster);
+      }();
     }
-
-    // The same command once more, without the fault: exactly the clean result.
-    welt.session.clearFaults();
-    welt.toolkit.shown.clear();
-    welt.session.clearJournal();
-    welt.mappe.journal.clear();
-    const Lauf wieder = laufen(welt, b);
-    EXPECT_EQ(wieder.meldungen, clean.meldungen);
-    EXPECT_EQ(wieder.zustand, clean.zustand);
-    EXPECT_EQ(wieder.fenster, clean.fenster);
-    if (testing::Test::HasFailure()) break;  // one site's story is enough to read
+    if (befunde.size() == 0) {
+      ++gesund;
+      continue;
+    }
+    if (erzählt++ >= 3) continue;
+    for (int i = 0; i < befunde.size(); ++i) {
+      const auto& r = befunde.GetTestPartResult(i);
+      ADD_FAILURE_AT(r.file_name() ? r.file_name() : __FILE__, r.line_number()) << r.message();
+    }
   }
+  std::printf("[ sites    ] %s: %zu sound of %zu\n", b.name.c_str(), gesund, stellen.size());
+  summe().gesund += gesund;
+  summe().alle += stellen.size();
+  EXPECT_EQ(gesund, stellen.size()) << "unsound call sites of " << b.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Sweep, testing::ValuesIn(befehle()),

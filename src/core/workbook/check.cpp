@@ -280,9 +280,22 @@ class Prüfung {
   // surplus one most likely shifted the others.
   void blätterZählen() {
     std::int16_t vorhanden = 0;
+    std::optional<AutomationError> lücke;
     for (std::int16_t blatt = 1; blatt <= kBlattzahl; ++blatt) {
-      blätter_[blatt] = blattOderNichts(blatt);
+      try {
+        blätter_[blatt] = mappe_.Worksheets(blatt);
+      } catch (const AutomationError& e) {
+        blätter_[blatt] = nullptr;
+        if (!lücke) lücke = e;
+      }
       if (blätter_[blatt]) vorhanden = blatt;
+    }
+    // Worksheets go by position without gaps: one that failed while a later one answered was
+    // a failed call, not a missing worksheet, and the check could not look at it.
+    if (lücke) {
+      for (std::int16_t blatt = 1; blatt < vorhanden; ++blatt) {
+        if (!blätter_[blatt]) throw *lücke;
+      }
     }
     if (vorhanden < kBlattzahl) {
       const std::int16_t fehlt = static_cast<std::int16_t>(vorhanden + 1);
