@@ -12,35 +12,89 @@
 
 namespace bk::xls {
 
+std::size_t CellRun::lowerBound(std::uint32_t wanted) const {
+  std::size_t first = 0, count = size_;
+  while (count > 0) {
+    const std::size_t half = count / 2;
+    if (place((*this)[first + half]) < wanted) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return first;
+}
+
+void CellRun::sort() {
+  std::vector<Cell> all;
+  all.reserve(size_);
+  for (auto& block : blocks_) all.insert(all.end(), block.begin(), block.end());
+  blocks_.clear();
+  size_ = blanks_ = 0;
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Cell& a, const Cell& b) { return place(a) < place(b); });
+  for (const Cell& c : all) push(c);
+}
+
 SheetData::SheetData(std::string name, std::shared_ptr<const std::vector<std::string>> strings,
                      std::vector<Entry> cells)
     : name_(std::move(name)), strings_(std::move(strings)) {
   std::stable_sort(cells.begin(), cells.end(),
                    [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  cells_.reserve(cells.size());
-  for (auto& entry : cells) {
-    if (!cells_.empty() && cells_.back().key == entry.key) {
-      cells_.back() = std::move(entry);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Entry& e = cells[i];
+    if (i + 1 < cells.size() && cells[i + 1].key == e.key) continue;
+    const std::uint32_t row = e.key >> 16, column = e.key & 0xFFFF;
+    if (column >= 256) continue;  // beyond IV: no address reaches it
+    CellRun::Cell c;
+    c.tag = CellRun::tag(row, column, static_cast<CellRun::Kind>(e.kind));
+    if (e.kind == Entry::Kind::number) {
+      std::memcpy(c.value, &e.number, sizeof e.number);
     } else {
-      cells_.push_back(std::move(entry));
+      c.value[0] = e.index;
     }
+    cells_.push(c);
   }
+  describe();
+}
+
+SheetData::SheetData(std::string name, std::shared_ptr<const std::vector<std::string>> strings,
+                     CellRun cells)
+    : name_(std::move(name)), strings_(std::move(strings)), cells_(std::move(cells)) {
+  describe();
+}
+
+void SheetData::describe() {
+  filled_ = cells_.size() - cells_.blanks();
+  if (filled_ == 0) return;
+  std::size_t first = 0, last = cells_.size() - 1;
+  while (CellRun::kind(cells_[first]) == CellRun::blank) ++first;
+  while (CellRun::kind(cells_[last]) == CellRun::blank) --last;
+  firstRow_ = CellRun::row(cells_[first]) + 1;
+  lastRow_ = CellRun::row(cells_[last]) + 1;
 }
 
 sheet::CellValue SheetData::cell(std::uint16_t row, std::uint16_t column) const {
-  const std::uint32_t key = (std::uint32_t{row} << 16) | column;
-  auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                             [](const Entry& e, std::uint32_t k) { return e.key < k; });
-  if (it == cells_.end() || it->key != key) return {};
-  switch (it->kind) {
-    case Entry::Kind::text:
-      return sheet::CellValue(strings_->at(it->index));
-    case Entry::Kind::number:
-      return sheet::CellValue(it->number);
-    case Entry::Kind::boolean:
-      return sheet::CellValue::boolean(it->index != 0);
-    case Entry::Kind::error:
-      return sheet::CellValue::error(static_cast<int>(it->index));
+  if (column >= 256) return {};
+  const std::uint32_t wanted = std::uint32_t{row} << 8 | column;
+  const std::size_t at = cells_.lowerBound(wanted);
+  if (at == cells_.size() || CellRun::place(cells_[at]) != wanted) return {};
+  const CellRun::Cell& c = cells_[at];
+  switch (CellRun::kind(c)) {
+    case CellRun::text:
+      return sheet::CellValue(strings_->at(c.value[0]));
+    case CellRun::number: {
+      double number = 0;
+      std::memcpy(&number, c.value, sizeof number);
+      return sheet::CellValue(number);
+    }
+    case CellRun::boolean:
+      return sheet::CellValue::boolean(c.value[0] != 0);
+    case CellRun::error:
+      return sheet::CellValue::error(static_cast<int>(c.value[0]));
+    case CellRun::blank:
+      break;
   }
   return {};
 }
@@ -555,7 +609,7 @@ class SheetReader {
       : s_(s), strings_(strings), shared_(shared), where_(sheetName(entry)) {}
 
   // Returns the position after the sheet's EOF.
-  std::size_t read(std::size_t pos, std::vector<SheetData::Entry>& cells) {
+  std::size_t read(std::size_t pos, CellRun& cells) {
     readBof(s_, pos, where_, false);
     int depth = 0;  // embedded charts come as nested BOF … EOF and hold no cells of ours
     std::uint16_t previous = kBof;
@@ -583,7 +637,7 @@ class SheetReader {
       cell(r, pos, cells);
     }
     requireNoPending();
-    verify();
+    verify(cells);
     return pos;
   }
 
@@ -714,7 +768,7 @@ class SheetReader {
   }
 
   // What the cell table said of itself must fit the cells it holds.
-  void verify() const {
+  void verify(CellRun& cells) const {
     for (const auto& [from, to] : indexTargets_) {
       if (!std::binary_search(dbCells_.begin(), dbCells_.end(), to)) {
         throw Damage{where_ + ": der Zeilenindex " + byteAt(from) + " verweist auf Byte " +
@@ -743,14 +797,15 @@ class SheetReader {
         !rows.empty() &&
         std::all_of(rows.begin(), rows.end(), [](const RowSpan& r) { return r.first < r.end; });
 
-    std::vector<std::uint32_t> keys = keys_;
-    std::sort(keys.begin(), keys.end());
+    // Writers put the cells in order; only a file that does not is sorted here.
+    if (!ordered_) cells.sort();
     // Writers that do not know the extent leave it all zero.
     const bool extentGiven =
         dimensions_ && (dimensions_->endRow != 0 || dimensions_->endColumn != 0);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      const std::uint32_t row = keys[i] >> 16, column = keys[i] & 0xFFFF;
-      if (i > 0 && keys[i] == keys[i - 1]) {
+    auto span = rows.begin();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const std::uint32_t row = CellRun::row(cells[i]), column = CellRun::column(cells[i]);
+      if (i > 0 && CellRun::place(cells[i]) == CellRun::place(cells[i - 1])) {
         throw Damage{at(row, column) + ": steht zweimal in den Daten"};
       }
       if (extentGiven) {
@@ -761,9 +816,7 @@ class SheetReader {
                        ", den das Arbeitsblatt angibt"};
         }
       }
-      const auto span =
-          std::lower_bound(rows.begin(), rows.end(), row,
-                           [](const RowSpan& r, std::uint32_t wanted) { return r.row < wanted; });
+      while (span != rows.end() && span->row < row) ++span;
       const bool described = span != rows.end() && span->row == row;
       if (rowsComplete && !described) {
         throw Damage{at(row, column) + ": liegt in Zeile " + std::to_string(row + 1) +
@@ -788,38 +841,41 @@ class SheetReader {
     return cellName(d.firstRow, d.firstColumn) + ":" + cellName(d.endRow - 1, d.endColumn - 1u);
   }
 
-  using Entry = SheetData::Entry;
+  using Cell = CellRun::Cell;
 
-  void place(std::uint16_t row, std::uint16_t column) {
+  void place(CellRun& cells, std::uint16_t row, std::uint16_t column, CellRun::Kind kind,
+             std::uint32_t index = 0) {
     if (column >= kColumns) {
       throw Damage{at(row, column) + ": liegt jenseits der letzten Spalte IV"};
     }
-    keys_.push_back((std::uint32_t{row} << 16) | column);
+    Cell c;
+    c.tag = CellRun::tag(row, column, kind);
+    c.value[0] = index;
+    if (!cells.empty() && CellRun::place(c) <= lastPlace_) ordered_ = false;
+    lastPlace_ = CellRun::place(c);
+    cells.push(c);
   }
-  void put(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column, Entry entry) {
+  void put(CellRun& cells, std::uint16_t row, std::uint16_t column, CellRun::Kind kind,
+           std::uint32_t index = 0) {
     requireNoPending();
-    place(row, column);
-    entry.key = (std::uint32_t{row} << 16) | column;
-    cells.push_back(entry);
+    place(cells, row, column, kind, index);
   }
-  void putShared(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column,
-                 std::uint32_t index) {
-    put(cells, row, column, {0, Entry::Kind::text, index, 0});
+  void putShared(CellRun& cells, std::uint16_t row, std::uint16_t column, std::uint32_t index) {
+    put(cells, row, column, CellRun::text, index);
   }
-  void putText(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column,
-               std::string text) {
+  void putText(CellRun& cells, std::uint16_t row, std::uint16_t column, std::string text) {
     strings_.push_back(std::move(text));
     putShared(cells, row, column, static_cast<std::uint32_t>(strings_.size() - 1));
   }
-  void putNumber(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column, double value) {
+  void putNumber(CellRun& cells, std::uint16_t row, std::uint16_t column, double value) {
     if (!std::isfinite(value)) throw Damage{at(row, column) + ": keine gültige Zahl"};
-    put(cells, row, column, {0, Entry::Kind::number, 0, value});
+    put(cells, row, column, CellRun::number);
+    std::memcpy(cells.back().value, &value, sizeof value);
   }
-  void putBoolean(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column, bool value) {
-    put(cells, row, column, {0, Entry::Kind::boolean, value ? 1u : 0u, 0});
+  void putBoolean(CellRun& cells, std::uint16_t row, std::uint16_t column, bool value) {
+    put(cells, row, column, CellRun::boolean, value ? 1u : 0u);
   }
-  void putError(std::vector<Entry>& cells, std::uint16_t row, std::uint16_t column,
-                std::uint8_t code) {
+  void putError(CellRun& cells, std::uint16_t row, std::uint16_t column, std::uint8_t code) {
     switch (code) {
       case 0x00:  // #NULL!
       case 0x07:  // #DIV/0!
@@ -833,7 +889,7 @@ class SheetReader {
       default:
         throw Damage{at(row, column) + ": unbekannter Fehlerwert " + std::to_string(code)};
     }
-    put(cells, row, column, {0, Entry::Kind::error, kErrorValueBase + std::uint32_t{code}, 0});
+    put(cells, row, column, CellRun::error, kErrorValueBase + std::uint32_t{code});
   }
 
   // The characters of a cell's own text, which must fill its record exactly.
@@ -846,7 +902,7 @@ class SheetReader {
     return text;
   }
 
-  void cell(const Record& r, std::size_t& pos, std::vector<Entry>& cells) {
+  void cell(const Record& r, std::size_t& pos, CellRun& cells) {
     const Bytes d = r.data;
     switch (r.type) {
       case kLabelSst: {
@@ -891,8 +947,7 @@ class SheetReader {
         break;
       }
       case kBlank:
-        requireNoPending();
-        place(u16(d, 0), u16(d, 2));
+        put(cells, u16(d, 0), u16(d, 2), CellRun::blank);
         break;
       case kMulBlank: {
         need(r, 6);
@@ -905,7 +960,9 @@ class SheetReader {
                        std::to_string(r.offset) + " ist widersprüchlich"};
         }
         requireNoPending();
-        for (std::size_t i = 0; i < count; ++i) place(row, static_cast<std::uint16_t>(first + i));
+        for (std::size_t i = 0; i < count; ++i) {
+          place(cells, row, static_cast<std::uint16_t>(first + i), CellRun::blank);
+        }
         break;
       }
       case kBoolErr: {
@@ -932,8 +989,8 @@ class SheetReader {
         }
         switch (d[6]) {
           case 0:  // text: it follows in a STRING record
-            requireNoPending();
-            place(row, column);
+            // The text comes in the STRING record that follows.
+            put(cells, row, column, CellRun::text);
             pending_ = Pending{row, column};
             break;
           case 1:
@@ -967,10 +1024,9 @@ class SheetReader {
         if (!in.atEnd()) {
           throw Damage{at(p.row, p.column) + ": das Textergebnis ist länger als sein Text"};
         }
-        // Its place was taken when the formula came.
-        cells.push_back({(std::uint32_t{p.row} << 16) | p.column, Entry::Kind::text, 0, 0});
+        // Its place was taken when the formula came, and no cell came since.
         strings_.push_back(std::move(text));
-        cells.back().index = static_cast<std::uint32_t>(strings_.size() - 1);
+        cells.back().value[0] = static_cast<std::uint32_t>(strings_.size() - 1);
         break;
       }
       default:
@@ -990,7 +1046,8 @@ class SheetReader {
   bool indexSeen_ = false;
   std::vector<std::pair<std::size_t, std::size_t>> indexTargets_;   // INDEX at, DBCELL wanted
   std::vector<std::pair<std::size_t, std::size_t>> dbCellTargets_;  // DBCELL at, ROW wanted
-  std::vector<std::uint32_t> keys_;  // every cell the sheet places, blanks included
+  bool ordered_ = true;  // every cell so far after the one before it
+  std::uint32_t lastPlace_ = 0;
   enum class Table { before, inside, after } table_ = Table::before;
 };
 
@@ -1016,7 +1073,7 @@ WorkbookData parseBiff(Bytes stream, const std::string& name) {
     std::stable_sort(order.begin(), order.end(), [](const SheetEntry* a, const SheetEntry* b) {
       return a->offset < b->offset;
     });
-    std::vector<std::vector<SheetData::Entry>> cells(worksheets);
+    std::vector<CellRun> cells(worksheets);
     std::size_t readUpTo = g.end;
     const SheetEntry* previous = nullptr;
     for (const SheetEntry* e : order) {

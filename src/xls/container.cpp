@@ -6,7 +6,6 @@
 #include <gsf/gsf-utils.h>
 
 #include <strings.h>
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -98,16 +97,14 @@ WorkbookData parseWorkbook(const std::vector<unsigned char>& bytes, const std::s
   if (size < 0 || static_cast<std::uint64_t>(size) > bytes.size()) {
     fail(name, "ist beschädigt: der Datenstrom »Workbook« ist größer als die Datei");
   }
-  std::vector<unsigned char> data(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const std::size_t chunk = std::min<std::size_t>(data.size() - done, 64 * 1024);
-    if (!gsf_input_read(stream.get(), chunk, data.data() + done)) {
-      fail(name, "ist beschädigt: der Datenstrom »Workbook« lässt sich nicht vollständig lesen");
-    }
-    done += chunk;
+  if (size == 0) return parseBiff({}, name);
+  // Read in one piece: where the stream's sectors lie one after another in the file, libgsf
+  // hands out the file's own bytes, else its one copy of the stream.
+  const guint8* data = gsf_input_read(stream.get(), static_cast<std::size_t>(size), nullptr);
+  if (!data) {
+    fail(name, "ist beschädigt: der Datenstrom »Workbook« lässt sich nicht vollständig lesen");
   }
-  return parseBiff(data, name);
+  return parseBiff(std::span<const unsigned char>(data, static_cast<std::size_t>(size)), name);
 }
 
 }  // namespace bk::xls

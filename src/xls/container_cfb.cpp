@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,27 +71,40 @@ class Container {
     return streams;
   }
 
-  std::vector<unsigned char> read(const Entry& e) const {
+  // A stream's bytes: the file's own where its sectors follow one another, else a copy of
+  // them in `copy`.
+  std::span<const unsigned char> read(const Entry& e, std::vector<unsigned char>& copy) const {
     if (e.size > bytes_.size()) {
       fail(name_, "ist beschädigt: der Datenstrom »Workbook« ist größer als die Datei");
     }
     const auto size = static_cast<std::size_t>(e.size);
     if (e.size < miniCutoff_) {
-      std::vector<unsigned char> data;
-      data.reserve(size);
-      for (const std::uint32_t mini : chain(miniFat_, e.start, miniStream_.size() / 64)) {
-        if (data.size() >= size) break;
+      copy.clear();
+      copy.reserve(size);
+      for (const std::uint32_t mini :
+           chain(miniFat_, e.start, miniStream_.size() / 64, (size + 63) / 64)) {
+        if (copy.size() >= size) break;
         const std::size_t offset = std::size_t{mini} * 64;
-        const std::size_t n = std::min<std::size_t>(64, size - data.size());
-        data.insert(data.end(), miniStream_.begin() + static_cast<std::ptrdiff_t>(offset),
+        const std::size_t n = std::min<std::size_t>(64, size - copy.size());
+        copy.insert(copy.end(), miniStream_.begin() + static_cast<std::ptrdiff_t>(offset),
                     miniStream_.begin() + static_cast<std::ptrdiff_t>(offset + n));
       }
-      if (data.size() < size) incomplete();
-      return data;
+      if (copy.size() < size) incomplete();
+      return copy;
     }
-    std::vector<unsigned char> data = readChain(e.start, size);
-    if (data.size() < size) incomplete();
-    return data;
+    const std::size_t needed = (size + sectorSize_ - 1) / sectorSize_;
+    const std::vector<std::uint32_t> sectors = chain(fat_, e.start, sectorCount_, needed);
+    if (sectors.size() < needed) incomplete();
+    bool straight = needed > 0;
+    for (std::size_t i = 1; i < needed && straight; ++i) straight = sectors[i] == sectors[0] + i;
+    if (straight) {
+      const std::size_t offset = (std::size_t{sectors[0]} + 1) * sectorSize_;
+      if (offset > bytes_.size() || bytes_.size() - offset < size) incomplete();
+      return std::span<const unsigned char>(bytes_).subspan(offset, size);
+    }
+    copy = gather(sectors, size);
+    if (copy.size() < size) incomplete();
+    return copy;
   }
 
  private:
@@ -119,9 +133,11 @@ class Container {
   }
 
   // A chain of a table, at most `limit` long: a loop or a number outside the table breaks it.
+  // `expected`: how long the stream's size says it is, for the space taken ahead.
   std::vector<std::uint32_t> chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                                   std::size_t limit) const {
+                                   std::size_t limit, std::size_t expected = 0) const {
     std::vector<std::uint32_t> sectors;
+    sectors.reserve(std::min(expected, limit));
     std::uint32_t n = start;
     while (n != kEndOfChain) {
       if (n >= table.size() || sectors.size() >= limit || n >= limit) broken();
@@ -132,8 +148,15 @@ class Container {
   }
 
   std::vector<unsigned char> readChain(std::uint32_t start, std::size_t wanted) const {
+    return gather(chain(fat_, start, sectorCount_), wanted);
+  }
+
+  // The sectors' bytes one after another, at most `wanted` of them, into space taken at once.
+  std::vector<unsigned char> gather(const std::vector<std::uint32_t>& sectors,
+                                    std::size_t wanted) const {
     std::vector<unsigned char> data;
-    for (const std::uint32_t n : chain(fat_, start, sectorCount_)) {
+    data.reserve(std::min(wanted, sectors.size() * sectorSize_));
+    for (const std::uint32_t n : sectors) {
       if (data.size() >= wanted) break;
       const auto [offset, length] = sector(n);
       const std::size_t take = std::min(length, wanted - data.size());
@@ -164,6 +187,7 @@ class Container {
       }
       difat = u32(offset + 4 * perSector);
     }
+    fat_.reserve(fatSectors.size() * (sectorSize_ / 4));
     for (const std::uint32_t n : fatSectors) {
       const auto [offset, length] = sector(n);
       for (std::size_t i = 0; i + 4 <= length; i += 4) fat_.push_back(u32(offset + i));
@@ -250,7 +274,10 @@ WorkbookData parseWorkbook(const std::vector<unsigned char>& bytes, const std::s
   // Excel 97-2003 names the stream "Workbook", Excel 5.0/95 "Book".
   for (const char* wanted : {"Workbook", "Book"}) {
     for (const Entry* e : streams) {
-      if (sameName(e->name, wanted)) return parseBiff(container.read(*e), name);
+      if (sameName(e->name, wanted)) {
+        std::vector<unsigned char> copy;
+        return parseBiff(container.read(*e, copy), name);
+      }
     }
   }
   fail(name, "enthält keine Tabellendaten (kein Datenstrom »Workbook«)");

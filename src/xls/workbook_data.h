@@ -13,10 +13,55 @@
 
 namespace bk::xls {
 
+// A worksheet's cells in key order, 12 bytes each, in blocks of fixed size: growing never
+// moves what is stored, and only the last block is partly empty.
+class CellRun {
+ public:
+  struct Cell {
+    std::uint32_t tag = 0;            // row << 16 | column << 8 | kind; columns end at IV (255)
+    std::uint32_t value[2] = {0, 0};  // a number's 8 bytes, else the index or code in [0]
+  };
+  enum Kind : std::uint8_t { text, number, boolean, error, blank };
+
+  static std::uint32_t tag(std::uint32_t row, std::uint32_t column, Kind kind) {
+    return row << 16 | column << 8 | kind;
+  }
+  static std::uint32_t place(const Cell& c) { return c.tag >> 8; }  // row << 8 | column
+  static Kind kind(const Cell& c) { return static_cast<Kind>(c.tag & 0xFF); }
+  static std::uint32_t row(const Cell& c) { return c.tag >> 16; }
+  static std::uint32_t column(const Cell& c) { return (c.tag >> 8) & 0xFF; }
+
+  void push(const Cell& c) {
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+      blocks_.emplace_back();
+      // The first block grows as it fills, so that a small sheet stays small.
+      if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+    }
+    blocks_.back().push_back(c);
+    ++size_;
+    if (kind(c) == blank) ++blanks_;
+  }
+  std::size_t size() const { return size_; }
+  std::size_t blanks() const { return blanks_; }
+  bool empty() const { return size_ == 0; }
+  Cell& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  const Cell& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  Cell& back() { return blocks_.back().back(); }
+  // The first position whose place is not before `wanted` (row << 8 | column).
+  std::size_t lowerBound(std::uint32_t wanted) const;
+  // Into key order; cells with the same place keep the order they came in.
+  void sort();
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::vector<Cell>> blocks_;
+  std::size_t size_ = 0;
+  std::size_t blanks_ = 0;
+};
+
 class SheetData {
  public:
-  // Compact on purpose: text lives once in the workbook's string pool, so a thousand cells
-  // pointing at one long shared string cost a thousand entries, not a thousand copies.
+  // A cell as handed in from outside the reader.
   struct Entry {
     enum class Kind : std::uint8_t { text, number, boolean, error };
     std::uint32_t key = 0;  // row << 16 | column, both counted from 0
@@ -25,22 +70,30 @@ class SheetData {
     double number = 0;
   };
 
-  // When the file holds a cell twice, the later record wins, as it would on loading.
+  // When the list holds a cell twice, the later entry wins, as it would on loading.
   SheetData(std::string name, std::shared_ptr<const std::vector<std::string>> strings,
             std::vector<Entry> cells);
+  // Cells in key order, each place once, blanks among them (the reader's).
+  SheetData(std::string name, std::shared_ptr<const std::vector<std::string>> strings,
+            CellRun cells);
 
   const std::string& name() const { return name_; }
   sheet::CellValue cell(std::uint16_t row, std::uint16_t column) const;
-  std::size_t cellCount() const { return cells_.size(); }
-  // The first row, counted from 1, that holds a cell; 0 when there is none.
-  std::uint32_t firstRow() const { return cells_.empty() ? 0 : (cells_.front().key >> 16) + 1; }
-  // The last row, counted from 1, that holds a cell; 0 when there is none.
-  std::uint32_t lastRow() const { return cells_.empty() ? 0 : (cells_.back().key >> 16) + 1; }
+  // Cells that hold a value; blank ones do not count.
+  std::size_t cellCount() const { return filled_; }
+  // The first row, counted from 1, that holds a value; 0 when there is none.
+  std::uint32_t firstRow() const { return firstRow_; }
+  // The last row, counted from 1, that holds a value; 0 when there is none.
+  std::uint32_t lastRow() const { return lastRow_; }
 
  private:
+  void describe();
+
   std::string name_;
   std::shared_ptr<const std::vector<std::string>> strings_;
-  std::vector<Entry> cells_;  // sorted by key, one per key
+  CellRun cells_;
+  std::size_t filled_ = 0;
+  std::uint32_t firstRow_ = 0, lastRow_ = 0;
 };
 
 struct WorkbookData {

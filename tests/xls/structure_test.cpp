@@ -251,6 +251,29 @@ TEST(Structure, TheStandardBookReads) {
   EXPECT_EQ(data.sheets[1].cell(1, 0), CellValue("Welle"));
 }
 
+// Writers put the cells of a row block in order, but a file that does not is no less sound.
+TEST(Structure, CellsOutOfOrderReadAsInOrder) {
+  Book book = standard();
+  Bytes blank = record(0x0201, cellHead(0, 1));
+  replace(book.sheets[0].body,
+          concat({labelSst(0, 0, 0), labelSst(1, 0, 1), number(1, 1, 7.5), labelSst(2, 0, 2),
+                  number(2, 1, 8)}),
+          concat({number(2, 1, 8), labelSst(2, 0, 2), number(1, 1, 7.5), blank, labelSst(1, 0, 1),
+                  labelSst(0, 0, 0)}));
+  replace(book.sheets[0].body, row(0, 0, 1), row(0, 0, 2));
+  const auto data = parseBiff(assemble(book), "m.xls");
+  const SheetData& s = data.sheets[0];
+  EXPECT_EQ(s.cell(0, 0), CellValue("Name"));
+  EXPECT_EQ(s.cell(0, 1), CellValue());
+  EXPECT_EQ(s.cell(1, 0), CellValue("Meier"));
+  EXPECT_EQ(s.cell(1, 1), CellValue(7.5));
+  EXPECT_EQ(s.cell(2, 0), CellValue("Schulze"));
+  EXPECT_EQ(s.cell(2, 1), CellValue(8.0));
+  EXPECT_EQ(s.cellCount(), 5u);
+  EXPECT_EQ(s.firstRow(), 1u);
+  EXPECT_EQ(s.lastRow(), 3u);
+}
+
 struct Damaged {
   const char* what;
   std::function<void(Book&)> damage;
