@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -85,6 +87,146 @@ class Sheet final : public sheet::Worksheet, public sheet::UsedRange, public she
   std::string path_;
 };
 
+// How often a workbook that changes while it is read is read again before giving up.
+constexpr int kReadAttempts = 5;
+// How long a file must have been left alone before its bytes count as one saved state: longer
+// than a clock tick, the steps its change time moves in.
+constexpr std::chrono::milliseconds kQuiet{30};
+
+bool sameTime(const std::timespec& a, const std::timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The same file in the same state: inode, size and both times.
+bool sameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
+}
+
+// 64 bits over the whole content, eight bytes a step; it tells copies apart, no more.
+std::uint64_t contentHash(const std::vector<unsigned char>& bytes) {
+  std::uint64_t h = 0x9E3779B97F4A7C15u ^ bytes.size();
+  std::size_t i = 0;
+  const auto mix = [&h](std::uint64_t w) {
+    w *= 0xFF51AFD7ED558CCDu;
+    w ^= w >> 32;
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 29;
+  };
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    mix(w);
+  }
+  std::uint64_t tail = 0;
+  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  mix(tail ^ 0xA5);
+  return h;
+}
+
+class File {
+ public:
+  explicit File(const std::string& path) : path_(path) {
+    // Not blocking: a named pipe in the workbook's place is refused, not waited on.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ >= 0) return;
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) {
+      throw AutomationError("GetObject", path, workbookText(path) + " wurde nicht gefunden");
+    }
+    throw AutomationError("GetObject", path,
+                          workbookText(path) + " ließ sich nicht öffnen: " + std::strerror(err));
+  }
+  ~File() { ::close(fd_); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  struct stat state() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      throw AutomationError("GetObject", path_, workbookText(path_) + " ist keine Datei");
+    }
+    return st;
+  }
+
+  // Up to `size` bytes from `offset`; fewer only at the end of the file.
+  std::size_t read(unsigned char* into, std::size_t size, std::size_t offset) const {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw AutomationError(
+            "GetObject", path_,
+            workbookText(path_) + " ließ sich nicht lesen: " + std::strerror(errno));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+ private:
+  const std::string& path_;
+  int fd_ = -1;
+};
+
+struct Snapshot {
+  std::vector<unsigned char> bytes;
+  std::timespec modified{};
+  std::uint64_t hash = 0;
+  struct stat state {};
+  bool stable = false;  // nothing about the file changed while it was read
+};
+
+// The whole file in one go, and whether it held still meanwhile: the same size and times
+// before and after, no byte beyond the size, and the path still naming this file.
+Snapshot readFile(const std::string& path) {
+  const File file(path);
+  Snapshot snap;
+  const struct stat before = file.state();
+  const auto size = static_cast<std::size_t>(before.st_size);
+  snap.bytes.resize(size + 1);
+  snap.bytes.resize(file.read(snap.bytes.data(), size + 1, 0));
+  const struct stat after = file.state();
+  struct stat named {};
+  snap.stable = snap.bytes.size() == size && sameState(before, after) &&
+                ::stat(path.c_str(), &named) == 0 && sameState(after, named);
+  snap.modified = after.st_mtim;
+  snap.state = after;
+  if (snap.stable) snap.hash = contentHash(snap.bytes);
+  return snap;
+}
+
+// Waits until the file's last change lies kQuiet back, if it does not already.
+void settle(const Snapshot& snap) {
+  std::timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto ns = [](const std::timespec& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  const auto since = ns(now) - ns(snap.state.st_ctim);
+  if (since >= kQuiet) return;
+  // A change time ahead of the clock (a share's clock running fast) waits no longer.
+  std::this_thread::sleep_for(since < std::chrono::nanoseconds(0) ? kQuiet : kQuiet - since);
+}
+
+// Reads the file once more and compares it with the snapshot, a block at a time.
+bool readsTheSame(const std::string& path, const Snapshot& snap) {
+  const File file(path);
+  if (!sameState(file.state(), snap.state)) return false;
+  std::vector<unsigned char> block(64 * 1024);
+  const std::size_t size = snap.bytes.size();
+  for (std::size_t at = 0; at <= size; at += block.size()) {
+    const std::size_t want = std::min(block.size(), size + 1 - at);
+    const std::size_t got = file.read(block.data(), want, at);
+    const std::size_t expected = std::min(want, size - at);
+    if (got != expected) return false;
+    if (got > 0 && std::memcmp(block.data(), snap.bytes.data() + at, got) != 0) return false;
+  }
+  return sameState(file.state(), snap.state);
+}
+
 std::string key(const std::string& path) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(path, ec);
@@ -134,49 +276,34 @@ std::shared_ptr<sheet::Workbook> Spreadsheet::bind(const std::string& path) {
     open_.erase(it);
   }
 
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT || err == ENOTDIR) {
-      throw AutomationError("GetObject", path, workbookText(path) + " wurde nicht gefunden");
-    }
-    throw AutomationError("GetObject", path,
-                          workbookText(path) + " ließ sich nicht öffnen: " + std::strerror(err));
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw AutomationError("GetObject", path, workbookText(path) + " ist keine Datei");
-  }
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-
   std::shared_ptr<const WorkbookData> data;
-  if (auto it = parsed_.find(k); it != parsed_.end() && it->second.size == size &&
-                                 it->second.modified.tv_sec == st.st_mtim.tv_sec &&
-                                 it->second.modified.tv_nsec == st.st_mtim.tv_nsec) {
-    data = it->second.data;
-  } else {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    unsigned char buffer[64 * 1024];
-    while (true) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw AutomationError(
-            "GetObject", path,
-            workbookText(path) + " ließ sich nicht lesen: " + std::strerror(errno));
+  for (int attempt = 1;; ++attempt) {
+    Snapshot snap = readFile(path);
+    if (snap.stable) {
+      const auto it = parsed_.find(k);
+      if (it != parsed_.end() && it->second.size == snap.bytes.size() &&
+          sameTime(it->second.modified, snap.modified) && it->second.hash == snap.hash) {
+        data = it->second.data;
+        break;
       }
-      bytes.insert(bytes.end(), buffer, buffer + n);
+      // A parse goes by a second read with the same bytes, once the file has been still for a
+      // while: a file's times move in steps of a clock tick (a share's only when the writer
+      // closes it), so the first read may have met a save midway without any time changing.
+      settle(snap);
+      if (readsTheSame(path, snap)) {
+        ++parses_;
+        data = std::make_shared<const WorkbookData>(parseWorkbook(snap.bytes, path));
+        parsed_[k] = Parsed{snap.bytes.size(), snap.modified, snap.hash, data};
+        break;
+      }
     }
-    ++parses_;
-    data = std::make_shared<const WorkbookData>(parseWorkbook(bytes, path));
-    parsed_[k] = Parsed{size, st.st_mtim, data};
+    if (attempt == kReadAttempts) {
+      throw AutomationError("GetObject", path,
+                            workbookText(path) +
+                                " änderte sich bei jedem Lesen (sie wird wohl gerade gespeichert); "
+                                "bitte versuchen Sie es gleich noch einmal");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 << (attempt - 1)));
   }
 
   auto book = std::make_shared<Book>(std::move(data), path);

@@ -35,7 +35,8 @@ class Spreadsheet final : public sheet::Spreadsheet {
 
   std::shared_ptr<sheet::Application> startInstance() override;
   // The workbook bound and not yet closed, else the parsed copy while the file is unchanged
-  // (same size and modification time), else the file parsed anew.
+  // (same size, modification time and content hash), else the file parsed anew. The file is
+  // read whole and read again while it changes meanwhile, a few times, then refused.
   std::shared_ptr<sheet::Workbook> bind(const std::string& path) override;
 
   // How often a file has been parsed, successfully or not.
@@ -47,6 +48,7 @@ class Spreadsheet final : public sheet::Spreadsheet {
   struct Parsed {
     std::uint64_t size = 0;
     std::timespec modified{};
+    std::uint64_t hash = 0;
     std::shared_ptr<const WorkbookData> data;
   };
 
