@@ -121,6 +121,12 @@ TEST(WorkbookCheckProgram, OneFaultOfEachKindGivesExactlyThoseFindings) {
                                       "Arbeitsblatt 1 (Passungen), Zelle A5",
                                       "Arbeitsblatt 2 (Abmaße), Zelle B205",
                                       "Arbeitsblatt 2 (Abmaße), Zelle D206",
+                                      "Arbeitsblatt 2 (Abmaße), Zelle B207",
+                                      "Arbeitsblatt 2 (Abmaße), Zelle B209",
+                                      "Arbeitsblatt 2 (Abmaße), Zelle C210",
+                                      "Arbeitsblatt 2 (Abmaße), Zelle C211",
+                                      "Arbeitsblatt 2 (Abmaße), Zelle E212",
+                                      "Arbeitsblatt 2 (Abmaße), Zelle D213",
                                       "Arbeitsblatt 2 (Abmaße), Zelle B434",
                                       "Arbeitsblatt 2 (Abmaße), Zelle D435",
                                       "Arbeitsblatt 2 (Abmaße), Zelle A436",
@@ -130,12 +136,16 @@ TEST(WorkbookCheckProgram, OneFaultOfEachKindGivesExactlyThoseFindings) {
                                       "Arbeitsblatt 5 (Werkstoffe), Zelle B3",
                                       "Arbeitsblatt 5 (Werkstoffe), Zelle B4",
                                       "Arbeitsblatt 5 (Werkstoffe), Zelle A5",
+                                      "Arbeitsblatt 5 (Werkstoffe), Zelle B6",
+                                      "Arbeitsblatt 5 (Werkstoffe), Zelle B7",
                                       "Arbeitsblatt 8 (Bezugsquellen), Zelle A3",
                                       "Arbeitsblatt 8 (Bezugsquellen), Zelle B4",
+                                      "Arbeitsblatt 8 (Bezugsquellen), Zelle B7",
                                       "Arbeitsblatt 9 (Maßstäbe), Zelle A4",
                                       "Arbeitsblatt 9 (Maßstäbe), Zelle A5",
                                       "Arbeitsblatt 11 (Blattgrößen), Zelle A2",
                                       "Arbeitsblatt 11 (Blattgrößen), Zelle A4",
+                                      "Arbeitsblatt 11 (Blattgrößen), Zelle B6",
                                   }))
       << lauf.out;
   // What is wrong, in the office's regional format.
@@ -144,6 +154,12 @@ TEST(WorkbookCheckProgram, OneFaultOfEachKindGivesExactlyThoseFindings) {
                            "»H7 «",
                            "Nennmaße über 6 und unter 10 finden keine Abmaße",
                            "»abc« ist keine Zahl",
+                           "von »h8« läuft rückwärts: über 10 bis 3",
+                           "die Nennmaßbereiche von »h9« steigen nicht auf",
+                           "»2,5« ist keine ganze Zahl; die Suche rechnet mit 2",
+                           "»40000« liegt außerhalb von -32768 bis 32767",
+                           "das untere Abmaß ist leer und wird als 0 gelesen",
+                           "Zelle D213: enthält den Fehlerwert #DIV/0!",
                            "überschneidet Zeile 433",
                            "das obere Abmaß 0,018 ist kleiner als das untere 0,02",
                            "»h7« steht im Block von »H«",
@@ -153,13 +169,17 @@ TEST(WorkbookCheckProgram, OneFaultOfEachKindGivesExactlyThoseFindings) {
                            "»7,85 kg« von »C45« ist keine Zahl",
                            "»-5« von »PTFE« ist nicht positiv",
                            "»S235JR« steht schon in Zeile 2",
+                           "die Dichte von »St37« ist leer",
+                           "Zelle B7: enthält den Fehlerwert #DIV/0!; »GG25« bekommt keine Dichte",
+                           "Zelle B7: enthält den Fehlerwert #NV; jede Suche in diesem Blatt",
+                           "Zelle B6: enthält den Fehlerwert #WERT!; das Lesen der Blattgröße",
                            "der Langtext »Normteil« steht noch einmal in Zeile 5",
                            "das Kürzel »ZK« steht noch einmal in Zeile 6",
                            "ist die Zahl »0,041666666666666664«",
                            "»M 1:5« ist kein Maßstab",
                            "der Code »8« steht noch einmal in Zeile 5",
                            "»A4« ist kein Blattformat-Code",
-                           "\n\nZusammen 20 Befunde ("}) {
+                           "\n\nZusammen 30 Befunde ("}) {
     EXPECT_NE(lauf.out.find(teil), std::string::npos) << teil << "\n" << lauf.out;
   }
 }

@@ -350,6 +350,13 @@ def one_fault_of_each_kind():
         204: ["h6", 3, 6, 0, -0.008],
         205: ["h6", 10, 18, 0, -0.011],      # gap: over 6 up to 10 is missing
         206: ["h6", 18, 30, "abc", -0.013],  # upper deviation is no number
+        207: ["h8", 10, 3, 0, -0.014],       # range runs backwards
+        208: ["h9", 3, 6, 0, -0.03],
+        209: ["h9", 0, 3, 0, -0.025],        # ranges not ascending
+        210: ["h10", 0, 2.5, 0, -0.04],      # bound with decimals: taken as 2
+        211: ["h11", 0, 40000, 0, -0.06],    # bound beyond 16 bits
+        212: ["h12", 0, 3, 0, None],         # empty lower deviation
+        213: ["h13", 0, 3, ("error", 0x07), -0.1],  # error value in a block
         432: ["H7", 0, 3, 0.01, 0],
         433: ["H7", 3, 6, 0.012, 0],
         434: ["H7", 5, 10, 0.015, 0],        # overlaps 3 to 6
@@ -359,21 +366,28 @@ def one_fault_of_each_kind():
     }
     for row, cells in deviations.items():
         for col, value in enumerate(cells):
-            ws.write(row - 1, col, value)
+            if value is None:
+                continue
+            if isinstance(value, tuple):  # ("error", code)
+                ws.row(row - 1).set_cell_error(col, value[1])
+            else:
+                ws.write(row - 1, col, value)
 
     sheet("Personen", ["Name"], [["H. Muster"], [None], ["K. Schneider"]])  # A3 ends the list
     sheet("Oberflächen", ["Oberfläche"], [["Ra 0,8"], [("error", 0x2A)], ["Ra 1,6"]])
     sheet("Werkstoffe", ["Werkstoff", "Dichte"],
-          [["S235JR", 7850], ["C45", "7,85 kg"], ["PTFE", -5], ["S235JR", 7900]])
+          [["S235JR", 7850], ["C45", "7,85 kg"], ["PTFE", -5], ["S235JR", 7900], ["St37", None],
+           ["GG25", ("error", 0x07)]])
     sheet("Auftraggeber", ["Auftraggeber"], [["Müller Maschinenbau GmbH"]])
     sheet("Lieferanten", ["Lieferant"], [["Meier Normteile GmbH"]])
     sheet("Bezugsquellen", ["Bezugsquelle", "Kürzel"],
           [["Eigenfertigung", "EF"], ["Normteil", "NT"], ["Zukaufteil", "ZK"], ["Normteil", "N2"],
-           ["Kaufteil", "ZK"]])
+           ["Kaufteil", "ZK"], ["Lagerteil", ("error", 0x2A)]])
     # A4: 1:2 typed without an apostrophe became a time of day.
     sheet("Maßstäbe", ["Maßstab"], [["1:1"], ["1:2"], [1 / 24], ["M 1:5"]])
     sheet("Änderungsnamen", ["Name"], [["H. Muster"]])
-    sheet("Blattgrößen", ["Code", "Blattgröße"], [[8, "A3"], [6, "A4"], ["A4", "A4"], [8, "A3 quer"]])
+    sheet("Blattgrößen", ["Code", "Blattgröße"],
+          [[8, "A3"], [6, "A4"], ["A4", "A4"], [8, "A3 quer"], [9, ("error", 0x0F)]])
     sheet("Notizen", ["frei"], [["ein zwölftes Blatt"]])
     return wb
 
