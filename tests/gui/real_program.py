@@ -20,23 +20,41 @@ SCREEN = "1600x900"
 
 
 def reexec_on_display():
-    """Once: again inside xvfb-run and dbus-run-session, with a screen of the asked size."""
+    """Once: again on a display of its own and inside dbus-run-session, with a screen of the
+    asked size."""
     if os.environ.get("BK_REAL_PROGRAM_INSIDE") == "1":
         return
-    for tool in ("xvfb-run", "dbus-run-session", "xwininfo"):
+    for tool in ("Xvfb", "dbus-run-session", "xwininfo"):
         if not shutil.which(tool):
             print(f"{tool} missing: run scripts/install-deps.sh")
             sys.exit(1)
     screen = sys.argv[3] if len(sys.argv) > 3 else SCREEN
-    env = dict(os.environ, BK_REAL_PROGRAM_INSIDE="1", BK_SCREEN=screen)
+    # The server picks a free display number itself and tells it: runs side by side never
+    # take the same one, which a search for a free number before the start cannot promise.
+    # -noreset: a program started while the server resets after the last one ended finds none.
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-noreset",
+                               "-screen", "0", f"{screen}x24", "-dpi", "96"],
+                              pass_fds=(write,), stdout=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as told:
+        number = told.readline().strip()
+    if not number:
+        print("Xvfb did not start")
+        sys.exit(1)
+    env = dict(os.environ, BK_REAL_PROGRAM_INSIDE="1", BK_SCREEN=screen, DISPLAY=f":{number}")
     # A screen reader finds no forced switch: the program must come onto the bus by itself.
     env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
     env.pop("QT_ACCESSIBILITY", None)
     env.pop("QT_QPA_PLATFORM", None)
-    # -n: a display number of its own to start the search from, so parallel runs do not race.
-    command = ["xvfb-run", "-a", "-n", str(100 + os.getpid() % 800), "-s", f"-screen 0 {screen}x24 -dpi 96",
-               "dbus-run-session", "--", "/usr/bin/python3", *sys.argv]
-    sys.exit(subprocess.run(command, env=env).returncode)
+    env.pop("XAUTHORITY", None)
+    try:
+        status = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", *sys.argv],
+                                env=env).returncode
+    finally:
+        server.terminate()
+        server.wait()
+    sys.exit(status)
 
 
 reexec_on_display()
