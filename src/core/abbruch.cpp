@@ -19,9 +19,9 @@ std::vector<std::string> folgenVon(const std::exception& fehler) {
 
 namespace {
 
-void melden(Toolkit& toolkit, const std::exception& fehler) {
+void melden(Toolkit& toolkit, const std::exception& fehler, Wirkung wirkung) {
   try {
-    toolkit.messageBox(kFehlertitel, abbruchtext(fehler));
+    toolkit.messageBox(kFehlertitel, abbruchtext(fehler, wirkung));
   } catch (...) {
     // A message box that cannot show must not end the tool.
   }
@@ -29,14 +29,14 @@ void melden(Toolkit& toolkit, const std::exception& fehler) {
 
 }  // namespace
 
-bool ausführen(Toolkit& toolkit, const std::function<void()>& befehl) {
+bool ausführen(Toolkit& toolkit, const std::function<void()>& befehl, Wirkung wirkung) {
   try {
     befehl();
     return true;
   } catch (const std::exception& e) {
-    melden(toolkit, e);
+    melden(toolkit, e, wirkung);
   } catch (...) {
-    melden(toolkit, std::runtime_error("Unbekannter Fehler"));
+    melden(toolkit, std::runtime_error("Unbekannter Fehler"), wirkung);
   }
   return false;
 }

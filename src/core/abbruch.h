@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/notices.h"
 #include "core/platform/error.h"
 #include "core/platform/toolkit.h"
 
@@ -34,6 +35,7 @@ std::vector<std::string> folgenVon(const std::exception& fehler);
 
 // Runs one command as every button does: a failure ends it with one "Fehler" box telling
 // what failed and what the tool did about it, and the tool goes on. True when it finished.
-bool ausführen(Toolkit& toolkit, const std::function<void()>& befehl);
+bool ausführen(Toolkit& toolkit, const std::function<void()>& befehl,
+               Wirkung wirkung = Wirkung::schreibt);
 
 }  // namespace bk

@@ -8,12 +8,13 @@ void information(Toolkit& toolkit, const std::string& text) {
   toolkit.messageBox(kInformation, text);
 }
 
-std::string abbruchtext(const std::exception& fehler) {
+std::string abbruchtext(const std::exception& fehler, Wirkung wirkung) {
   const auto folgen = folgenVon(fehler);
   std::string text =
       std::string(fehler.what()) + ".\n\nDer Befehl wurde an dieser Stelle abgebrochen.";
-  if (folgen.empty()) return text + " Was bis dahin eingetragen wurde, bleibt eingetragen.";
   for (const auto& folge : folgen) text += " " + folge;
+  if (wirkung == Wirkung::schreibtNichts) return text;
+  if (folgen.empty()) return text + " Was bis dahin eingetragen wurde, bleibt eingetragen.";
   return text + " Was sonst bis dahin eingetragen wurde, bleibt eingetragen.";
 }
 

@@ -18,9 +18,15 @@ inline constexpr const char* kFehlertitel = "Fehler";
 
 void information(Toolkit& toolkit, const std::string& text);
 
-// The one message for a command stopped by a failed call: what failed, and that what was
-// written before stays written.
-std::string abbruchtext(const std::exception& fehler);
+// What a command may do to the documents, which its failure text speaks of.
+enum class Wirkung {
+  schreibt,        // writes into documents: what it wrote before the failure stays written
+  schreibtNichts,  // reads, shows or opens only
+};
+
+// The one message for a command stopped by a failed call: what failed, what the tool did
+// about it, and for a writing command that what was written before stays written.
+std::string abbruchtext(const std::exception& fehler, Wirkung wirkung = Wirkung::schreibt);
 // A refresh that goes on without its workbook: what failed, and what is left out.
 std::string mappenfehlertext(const std::exception& fehler);
 

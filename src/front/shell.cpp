@@ -26,16 +26,19 @@ Shell::Shell(const Platform& outside, Skin& skin)
 Shell::~Shell() = default;
 
 void Shell::start() {
-  run([this] { info_.Form_Load(); });
+  run([this] { info_.Form_Load(); }, Wirkung::schreibtNichts);
   showOnly(*infoScreen_, infoLayout());
 }
 
-bool Shell::run(const std::function<void()>& procedure) {
+bool Shell::run(const std::function<void()>& procedure, Wirkung wirkung) {
   toControls();
-  const bool finished = ausführen(platform_.toolkit, [&] {
-    procedure();
-    toScreens();
-  });
+  const bool finished = ausführen(
+      platform_.toolkit,
+      [&] {
+        procedure();
+        toScreens();
+      },
+      wirkung);
   // Also after a failure: what the command wrote before it stays written.
   notifyObserver();
   return finished;
@@ -58,22 +61,25 @@ void Shell::toScreens() const {
 }
 
 bool Shell::press(WindowId window, std::string_view button) {
-  auto runs = [this](void (FrmBkInfo::*procedure)()) {
-    run([this, procedure] { (info_.*procedure)(); });
+  auto runs = [this](void (FrmBkInfo::*procedure)(), Wirkung wirkung) {
+    run([this, procedure] { (info_.*procedure)(); }, wirkung);
     return true;
   };
+  constexpr Wirkung schreibt = Wirkung::schreibt;
+  constexpr Wirkung liest = Wirkung::schreibtNichts;
   switch (window) {
     case WindowId::Info:
-      if (button == "cmdBkEintragenBeenden") return runs(&FrmBkInfo::cmdBkEintragenBeenden_Click);
-      if (button == "cmdBkEintragen") return runs(&FrmBkInfo::cmdBkEintragen_Click);
-      if (button == "cmdBKTabbearb") return runs(&FrmBkInfo::cmdBKTabbearb_Click);
-      if (button == "cmdBkAuslesen") return runs(&FrmBkInfo::cmdBkAuslesen_Click);
-      if (button == "cmdBkTabAktual") return runs(&FrmBkInfo::cmdBkTabAktual_Click);
-      if (button == "cmdAutoDate") return runs(&FrmBkInfo::cmdAutoDate_Click);
-      if (button == "cmdAutoDate2") return runs(&FrmBkInfo::cmdAutoDate2_Click);
-      if (button == "cmdBkDichte") return runs(&FrmBkInfo::cmdBkDichte_Click);
-      if (button == "cmdBKDrm") return runs(&FrmBkInfo::cmdBKDrm_Click);
-      if (button == "cmdBkVolumen") return runs(&FrmBkInfo::cmdBkVolumen_Click);
+      if (button == "cmdBkEintragenBeenden")
+        return runs(&FrmBkInfo::cmdBkEintragenBeenden_Click, schreibt);
+      if (button == "cmdBkEintragen") return runs(&FrmBkInfo::cmdBkEintragen_Click, schreibt);
+      if (button == "cmdBKTabbearb") return runs(&FrmBkInfo::cmdBKTabbearb_Click, liest);
+      if (button == "cmdBkAuslesen") return runs(&FrmBkInfo::cmdBkAuslesen_Click, liest);
+      if (button == "cmdBkTabAktual") return runs(&FrmBkInfo::cmdBkTabAktual_Click, liest);
+      if (button == "cmdAutoDate") return runs(&FrmBkInfo::cmdAutoDate_Click, liest);
+      if (button == "cmdAutoDate2") return runs(&FrmBkInfo::cmdAutoDate2_Click, liest);
+      if (button == "cmdBkDichte") return runs(&FrmBkInfo::cmdBkDichte_Click, schreibt);
+      if (button == "cmdBKDrm") return runs(&FrmBkInfo::cmdBKDrm_Click, liest);
+      if (button == "cmdBkVolumen") return runs(&FrmBkInfo::cmdBkVolumen_Click, liest);
       if (button == "cmdExit") {
         exit();
         return true;
@@ -90,7 +96,7 @@ bool Shell::press(WindowId window, std::string_view button) {
     case WindowId::Fits:
       if (!passung_) return false;
       if (button == "cmdBkPassuchen") {
-        run([this] { passung_->cmdBkPassuchen_Click(); });
+        run([this] { passung_->cmdBkPassuchen_Click(); }, Wirkung::schreibtNichts);
         return true;
       }
       // The way back follows the write only when the write ran to its end.
@@ -110,7 +116,7 @@ bool Shell::press(WindowId window, std::string_view button) {
             k > kPassungszeilen) {
           return false;
         }
-        run([this, k] { passung_->cmdBkAktual_Click(k); });
+        run([this, k] { passung_->cmdBkAktual_Click(k); }, Wirkung::schreibtNichts);
         return true;
       }
       return false;
@@ -143,7 +149,7 @@ void Shell::showFits() {
     passung_ = std::make_unique<FrmBkPassung>(platform_);
     fitsScreen_ = skin_.open(fitsLayout(), bindings(*passung_));
     // Its load runs once, before it first shows; a failure there still lets it open.
-    run([this] { passung_->Form_Load(); });
+    run([this] { passung_->Form_Load(); }, Wirkung::schreibtNichts);
   }
   showOnly(*fitsScreen_, fitsLayout());
 }
@@ -152,7 +158,7 @@ void Shell::showRevisions() {
   if (!revisionsScreen_) {
     änderungen_ = std::make_unique<FrmBkÄnderungen>(platform_);
     revisionsScreen_ = skin_.open(revisionsLayout(), bindings(*änderungen_));
-    run([this] { änderungen_->Form_Load(); });
+    run([this] { änderungen_->Form_Load(); }, Wirkung::schreibtNichts);
   }
   showOnly(*revisionsScreen_, revisionsLayout());
 }

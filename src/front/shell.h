@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fits/frm_bk_passung.h"
+#include "core/notices.h"
 #include "core/platform/platform.h"
 #include "core/revisions/frm_bk_aenderungen.h"
 #include "core/titleblock/frm_bk_info.h"
@@ -66,8 +67,9 @@ class Shell {
 
   // Runs one procedure: screens into controls, the call, controls back on screen (and before
   // each message box it shows). A failed call ends in one message titled "Fehler" and the tool
-  // goes on. True when the procedure ran to its end.
-  bool run(const std::function<void()>& procedure);
+  // goes on. True when the procedure ran to its end. The message speaks of what stays written
+  // only for a procedure that writes into documents.
+  bool run(const std::function<void()>& procedure, Wirkung wirkung = Wirkung::schreibt);
 
   // A button of a window was pressed, by a click or by Enter on the window's default button.
   // False when the window has no such button.

@@ -263,10 +263,11 @@ class Spreadsheet::Book final : public sheet::Workbook {
   bool closed_ = false;
 };
 
-Spreadsheet::Spreadsheet(std::string opener) : opener_(std::move(opener)) {}
+Spreadsheet::Spreadsheet(std::string opener, std::chrono::milliseconds openerVerdict)
+    : opener_(std::move(opener)), openerVerdict_(openerVerdict) {}
 
 std::shared_ptr<sheet::Application> Spreadsheet::startInstance() {
-  return std::make_shared<Application>(opener_);
+  return std::make_shared<Application>(opener_, openerVerdict_);
 }
 
 std::shared_ptr<sheet::Workbook> Spreadsheet::bind(const std::string& path) {
@@ -311,13 +312,15 @@ std::shared_ptr<sheet::Workbook> Spreadsheet::bind(const std::string& path) {
   return book;
 }
 
-Application::Application(std::string opener) : opener_(std::move(opener)) {}
+Application::Application(std::string opener, std::chrono::milliseconds openerVerdict)
+    : opener_(std::move(opener)), openerVerdict_(openerVerdict) {}
 
 void Application::WorkbooksOpen(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     throw AutomationError("Workbooks.Open", path, workbookText(path) + " wurde nicht gefunden");
   }
+  const std::string keinProgramm = workbookText(path) + " ließ sich mit keinem Programm öffnen: ";
   std::string program = opener_;
   std::string argument = path;
   char* argv[] = {program.data(), argument.data(), nullptr};
@@ -333,16 +336,41 @@ void Application::WorkbooksOpen(const std::string& path) {
   const int rc = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
-    throw AutomationError(
-        "Workbooks.Open", path,
-        "Das Programm »" + opener_ + "«, das die Arbeitsmappe »" + path +
-            "« in der Tabellenkalkulation öffnen soll, ließ sich nicht starten: " +
-            std::strerror(rc));
+    const std::string why = rc == ENOENT   ? "es ist nicht installiert"
+                            : rc == EACCES ? "es darf nicht ausgeführt werden"
+                                           : "Systemfehler " + std::to_string(rc);
+    throw AutomationError("Workbooks.Open", path,
+                          keinProgramm + "das Programm »" + opener_ +
+                              "«, das sie der Tabellenkalkulation übergibt, ließ sich nicht "
+                              "starten (" +
+                              why + ")");
   }
-  // The opener may run as long as the editor does; reap it aside so no zombie is left.
+
+  // An opener that finds no program for the file ends at once with an error; one that found
+  // it has handed the file over by then or keeps running beside the editor.
+  int status = 0;
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + openerVerdict_;
+  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == pid) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    const std::string how =
+        WIFEXITED(status) ? "endete mit dem Rückgabewert " + std::to_string(WEXITSTATUS(status))
+                          : "wurde mit dem Signal " + std::to_string(WTERMSIG(status)) + " beendet";
+    throw AutomationError("Workbooks.Open", path,
+                          keinProgramm +
+                              "für .xls-Dateien ist kein Programm eingerichtet, oder "
+                              "es ließ sich nicht starten (»" +
+                              opener_ + "« " + how + ")");
+  }
+  if (ended < 0) return;  // reaped elsewhere; nothing to tell
+  // Still running: reap it aside so no zombie is left.
   std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    int rest = 0;
+    while (::waitpid(pid, &rest, 0) < 0 && errno == EINTR) {
     }
   }).detach();
 }

@@ -3,6 +3,7 @@
 // The lookup workbook on Linux: read from its .xls file, opened for editing in the desktop's
 // spreadsheet application.
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -14,24 +15,33 @@
 
 namespace bk::xls {
 
+// How long the opener is given to tell that it found no program for the file: it ends with an
+// error at once then, while one that found it hands the file over or keeps running.
+inline constexpr std::chrono::milliseconds kOpenerVerdict{2000};
+
 class Application final : public sheet::Application {
  public:
-  explicit Application(std::string opener);
+  explicit Application(std::string opener,
+                       std::chrono::milliseconds openerVerdict = kOpenerVerdict);
   // There is no hidden instance to show; the state is kept for the callers' sake.
   void Visible(bool value) override { visible_ = value; }
   bool visible() const { return visible_; }
-  // Hands the file to the opener (an argument vector, no shell) and returns at once.
+  // Hands the file to the opener (an argument vector, no shell). Throws when the opener cannot
+  // start or ends with an error within its verdict time; returns once it ended well or still
+  // runs then.
   void WorkbooksOpen(const std::string& path) override;
 
  private:
   std::string opener_;
+  std::chrono::milliseconds openerVerdict_;
   bool visible_ = false;
 };
 
 class Spreadsheet final : public sheet::Spreadsheet {
  public:
   // `opener` is the program that opens a workbook for editing; tests put a script there.
-  explicit Spreadsheet(std::string opener = "xdg-open");
+  explicit Spreadsheet(std::string opener = "xdg-open",
+                       std::chrono::milliseconds openerVerdict = kOpenerVerdict);
 
   std::shared_ptr<sheet::Application> startInstance() override;
   // The workbook bound and not yet closed, else the parsed copy while the file is unchanged
@@ -53,6 +63,7 @@ class Spreadsheet final : public sheet::Spreadsheet {
   };
 
   std::string opener_;
+  std::chrono::milliseconds openerVerdict_;
   std::map<std::string, std::weak_ptr<Book>> open_;  // by normalised absolute path
   std::map<std::string, Parsed> parsed_;
   int parses_ = 0;

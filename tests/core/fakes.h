@@ -49,7 +49,9 @@ using Zellen = std::map<std::int16_t, std::map<std::string, sheet::CellValue>>;
 class MemorySpreadsheet : public sheet::Spreadsheet {
  public:
   Zellen cells;
-  bool missing = false;  // the file is not there: bind fails
+  bool missing = false;     // the file is not there: bind fails
+  std::string openFails;    // not empty: Workbooks.Open fails for this reason
+  bool noInstance = false;  // no application instance starts
   std::vector<std::string> journal;
   std::int16_t sheetCount = 11;
 
@@ -124,6 +126,9 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
     }
     void WorkbooksOpen(const std::string& path) override {
       owner_.journal.push_back("Workbooks.Open(" + path + ")");
+      if (!owner_.openFails.empty()) {
+        throw AutomationError("Workbooks.Open", path, owner_.openFails);
+      }
     }
 
    private:
@@ -132,6 +137,7 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
 
   std::shared_ptr<sheet::Application> startInstance() override {
     journal.push_back("startInstance");
+    if (noInstance) return nullptr;
     return std::make_shared<Instance>(*this);
   }
 

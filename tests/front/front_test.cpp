@@ -354,6 +354,37 @@ TEST_F(ShellTest, AFailedCallGivesOneMessageAndTheToolGoesOn) {
   EXPECT_EQ(toolkit.shown.back().second, "Die Daten wurden ausgelesen");
 }
 
+// Only a command that writes into documents may say that what it wrote stays written.
+TEST_F(ShellTest, AFailureSpeaksOfWhatStaysWrittenOnlyForACommandThatWrites) {
+  shell.start();
+  shell.showFits();
+  shell.showRevisions();
+  shell.backFromRevisions();
+  demo.session.inject(sim::Fault("attach", {}, 0));
+  const struct {
+    WindowId window;
+    const char* button;
+    bool schreibt;
+  } fälle[] = {
+      {WindowId::Info, "cmdBkEintragenBeenden", true}, {WindowId::Info, "cmdBkEintragen", true},
+      {WindowId::Info, "cmdBkDichte", true},           {WindowId::Info, "cmdBkAuslesen", false},
+      {WindowId::Info, "cmdBkTabAktual", false},       {WindowId::Info, "cmdBkVolumen", false},
+      {WindowId::Fits, "cmdBkPassuchen", false},       {WindowId::Fits, "cmdBkPasEintrag", true},
+      {WindowId::Revisions, "cmdBkÄndEintrag", true},
+  };
+  for (const auto& fall : fälle) {
+    SCOPED_TRACE(fall.button);
+    toolkit.shown.clear();
+    ASSERT_TRUE(shell.press(fall.window, fall.button));
+    ASSERT_EQ(toolkit.shown.size(), 1u);
+    const std::string& text = toolkit.shown[0].second;
+    EXPECT_EQ(toolkit.shown[0].first, "Fehler");
+    EXPECT_NE(text.find("SolidWorks ist nicht erreichbar"), std::string::npos) << text;
+    EXPECT_NE(text.find("Der Befehl wurde an dieser Stelle abgebrochen."), std::string::npos);
+    EXPECT_EQ(text.find("bleibt eingetragen") != std::string::npos, fall.schreibt) << text;
+  }
+}
+
 TEST_F(ShellTest, EachMoveLeavesExactlyOneWindowUpAndASideWindowOpensOnce) {
   shell.start();
   const struct {

@@ -82,25 +82,76 @@ TEST_F(GuiTest, AFailedCallShowsOneMessageAndTheToolGoesOn) {
     FakeCad::Zustand zustand;
     const char* was;
   };
-  for (const Fall& fall :
-       {Fall{FakeCad::Zustand::unerreichbar,
-             "»GetObject« auf »SldWorks.Application« ist fehlgeschlagen: SolidWorks läuft nicht"},
-        Fall{FakeCad::Zustand::kaputt, "interner Fehler"}}) {
-    SCOPED_TRACE(fall.was);
-    toolkit.shown.clear();
-    cad.zustand = fall.zustand;
-    click(&main(), "cmdBkAuslesen");
-    ASSERT_EQ(toolkit.shown.size(), 1u);
-    EXPECT_EQ(toolkit.shown[0].first, "Fehler");
-    EXPECT_NE(toolkit.shown[0].second.find(fall.was), std::string::npos) << toolkit.shown[0].second;
-    EXPECT_NE(toolkit.shown[0].second.find("Was bis dahin eingetragen wurde, bleibt eingetragen"),
-              std::string::npos);
-    EXPECT_EQ(visibleWindows(), QList<QWidget*>{&main()});
+  // Only a command that writes says that what it wrote stays written.
+  struct Befehl {
+    const char* button;
+    bool schreibt;
+  };
+  for (const Befehl befehl : {Befehl{"cmdBkAuslesen", false}, Befehl{"cmdBkEintragen", true},
+                              Befehl{"cmdBkTabAktual", false}}) {
+    for (const Fall& fall :
+         {Fall{FakeCad::Zustand::unerreichbar,
+               "»GetObject« auf »SldWorks.Application« ist fehlgeschlagen: SolidWorks läuft nicht"},
+          Fall{FakeCad::Zustand::kaputt, "interner Fehler"}}) {
+      SCOPED_TRACE(std::string(befehl.button) + ": " + fall.was);
+      toolkit.shown.clear();
+      cad.zustand = fall.zustand;
+      click(&main(), befehl.button);
+      ASSERT_EQ(toolkit.shown.size(), 1u);
+      EXPECT_EQ(toolkit.shown[0].first, "Fehler");
+      EXPECT_NE(toolkit.shown[0].second.find(fall.was), std::string::npos)
+          << toolkit.shown[0].second;
+      EXPECT_NE(toolkit.shown[0].second.find("Der Befehl wurde an dieser Stelle abgebrochen."),
+                std::string::npos);
+      EXPECT_EQ(toolkit.shown[0].second.find(
+                    "Was bis dahin eingetragen wurde, bleibt eingetragen") != std::string::npos,
+                befehl.schreibt)
+          << toolkit.shown[0].second;
+      EXPECT_EQ(visibleWindows(), QList<QWidget*>{&main()});
 
-    // The next command runs as usual.
-    click(&main(), "cmdBKDrm");
-    EXPECT_EQ(textOf(&main(), "txtBkRohmaße"), QStringLiteral("Ø"));
-    EXPECT_EQ(toolkit.shown.size(), 1u);
+      // The next command runs as usual.
+      click(&main(), "cmdBKDrm");
+      EXPECT_EQ(textOf(&main(), "txtBkRohmaße"), QStringLiteral("Ø"));
+      EXPECT_EQ(toolkit.shown.size(), 1u);
+    }
+  }
+}
+
+TEST_F(GuiTest, TableEditingThatNoProgramCanOpenNamesTheFileAndSpeaksOfNoWrite) {
+  // The opener missing, or started and ended with an error: the reasons the workbook reader
+  // gives; a spreadsheet application that does not start at all.
+  const std::string pfad = test::mappenpfad();
+  struct Fall {
+    std::string reason;
+    bool ohneInstanz;
+  };
+  const Fall fälle[] = {
+      {"Die Arbeitsmappe »" + pfad +
+           "« ließ sich mit keinem Programm öffnen: für .xls-Dateien ist kein Programm "
+           "eingerichtet, oder es ließ sich nicht starten (»xdg-open« endete mit dem "
+           "Rückgabewert 3)",
+       false},
+      {"Klasse nicht registriert", false},
+      {"", true},
+  };
+  for (const Fall& fall : fälle) {
+    SCOPED_TRACE(fall.reason);
+    toolkit.shown.clear();
+    workbooks.openFails = fall.reason;
+    workbooks.noInstance = fall.ohneInstanz;
+    click(&main(), "cmdBKTabbearb");
+    ASSERT_EQ(toolkit.shown.size(), 1u);
+    const std::string& text = toolkit.shown[0].second;
+    EXPECT_EQ(toolkit.shown[0].first, "Fehler");
+    EXPECT_EQ(text.rfind("Die Arbeitsmappe »" + pfad + "« ließ sich mit keinem Programm öffnen", 0),
+              0u)
+        << text;
+    if (!fall.reason.empty() && fall.reason.rfind("Die Arbeitsmappe", 0) != 0) {
+      EXPECT_NE(text.find(": " + fall.reason + "."), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.find("Workbooks.Open"), std::string::npos) << text;
+    EXPECT_EQ(text.find("eingetragen"), std::string::npos) << text;
+    EXPECT_NE(text.find("Der Befehl wurde an dieser Stelle abgebrochen."), std::string::npos);
   }
 }
 

@@ -6,7 +6,7 @@ program on its demo session under Xvfb with a session bus and the accessibility 
 windows over AT-SPI, presses buttons through their accessible actions and checks what a screen
 reader is told, where the windows stand, and how the program ends.
 
-    real_program.py PROGRAM beenden|namen|fensterlage|demo-relativ [WIDTHxHEIGHT]
+    real_program.py PROGRAM beenden|namen|fensterlage|demo-relativ|tabelle [WIDTHxHEIGHT]
 """
 
 import os
@@ -383,8 +383,57 @@ def demo_relativ(program):
     print("ok: demo.sh with a relative session path")
 
 
+def box_text(box):
+    """The text of a message box: its labels' names joined."""
+    return "\n".join(n.name for n in descendants(box) if n.getRole() == pyatspi.ROLE_LABEL and n.name)
+
+
+def tabelle(program):
+    """Table editing with no program for .xls files: a German message naming the file."""
+    workbook = os.path.join(os.path.dirname(program), "Blattkopf.xls")
+    expected_start = f"Die Arbeitsmappe »{workbook}« ließ sich mit keinem Programm öffnen: "
+    with tempfile.TemporaryDirectory() as folder:
+        failing = os.path.join(folder, "ohne-programm")
+        os.mkdir(failing)
+        opener = os.path.join(failing, "xdg-open")
+        with open(opener, "w") as f:
+            # What xdg-open does where no program is set up for the file.
+            f.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n")
+        os.chmod(opener, 0o755)
+        missing = os.path.join(folder, "ohne-opener")
+        os.mkdir(missing)
+        cases = [
+            ("the opener ends with an error", failing,
+             "für .xls-Dateien ist kein Programm eingerichtet, oder es ließ sich nicht starten "
+             "(»xdg-open« endete mit dem Rückgabewert 3)"),
+            ("no opener at all", missing,
+             "das Programm »xdg-open«, das sie der Tabellenkalkulation übergibt, ließ sich nicht "
+             "starten (es ist nicht installiert)"),
+        ]
+        for what, path, reason in cases:
+            enable_accessibility()
+            p = Program([program], PATH=path)
+            try:
+                main = p.window("Dateieigenschaften eintragen")
+                press(main, "Tabelle für Auswahlfelder bearbeiten")
+                box = p.window("Fehler")
+                text = wait_for(lambda: box_text(box), "the box's text")
+                wanted = expected_start + reason + \
+                    ".\n\nDer Befehl wurde an dieser Stelle abgebrochen."
+                if text != wanted:
+                    raise Failure(f"{what}: the box says {text!r}, not {wanted!r}")
+                press(box, "OK")
+                wait_for(lambda: not frame(p.app, "Fehler"), "the box to close")
+                press(p.window("Dateieigenschaften eintragen"), "Beenden")
+                if p.ended() != 0:
+                    raise Failure(f"{what}: the program did not end with status 0")
+            finally:
+                p.stop()
+            print(f"ok: {what}")
+
+
 SCENARIOS = {"beenden": beenden, "namen": namen, "fensterlage": fensterlage,
-             "demo-relativ": demo_relativ}
+             "demo-relativ": demo_relativ, "tabelle": tabelle}
 
 if __name__ == "__main__":
     program, scenario = os.path.abspath(sys.argv[1]), sys.argv[2]

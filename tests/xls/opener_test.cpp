@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,12 +70,70 @@ TEST_F(OpenerTest, AnOpenerThatCannotStartIsReported) {
     FAIL() << "no error";
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.member(), "Workbooks.Open");
-    EXPECT_NE(e.reason().find("Das Programm »" + dir.file("kein-programm") + "«"),
-              std::string::npos)
-        << e.reason();
-    EXPECT_NE(e.reason().find("»" + workbook + "«"), std::string::npos) << e.reason();
-    EXPECT_NE(e.reason().find("ließ sich nicht starten"), std::string::npos) << e.reason();
+    EXPECT_EQ(e.reason(), "Die Arbeitsmappe »" + workbook +
+                              "« ließ sich mit keinem Programm öffnen: das Programm »" +
+                              dir.file("kein-programm") +
+                              "«, das sie der Tabellenkalkulation übergibt, ließ sich nicht "
+                              "starten (es ist nicht installiert)");
   }
+}
+
+// What the opener does once started: it finds no program and ends with an error, is killed,
+// hands the file over and ends, or keeps running beside the editor.
+TEST(Opener, AnOpenerThatEndsWithAnErrorIsReportedOneThatEndsWellOrRunsOnIsNot) {
+  test::TempDir dir;
+  const std::string workbook = dir.file("Blatt kopf.xls");
+  test::writeBytes(workbook, {1});
+  const std::string release = dir.file("weiter");
+  struct Fall {
+    const char* body;     // the opener's shell script after #!/bin/sh
+    const char* failure;  // nullptr: none; else the end of the reason
+  };
+  const Fall fälle[] = {
+      {"exit 3", "(»OPENER« endete mit dem Rückgabewert 3)"},
+      {"echo 'xdg-open: no method available' >&2; exit 4",
+       "(»OPENER« endete mit dem Rückgabewert 4)"},
+      {"kill -9 $$", "(»OPENER« wurde mit dem Signal 9 beendet)"},
+      {"exit 0", nullptr},
+      {"echo $$ > 'WEITER.pid'; while [ ! -e 'WEITER' ]; do sleep 0.01; done; exit 3", nullptr},
+  };
+  int n = 0;
+  for (const Fall& fall : fälle) {
+    SCOPED_TRACE(fall.body);
+    const std::string opener = dir.file("opener" + std::to_string(++n));
+    std::string body = fall.body;
+    for (auto at = body.find("WEITER"); at != std::string::npos; at = body.find("WEITER")) {
+      body.replace(at, 6, release);
+    }
+    {
+      std::ofstream script(opener);
+      script << "#!/bin/sh\n" << body << "\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    // A short verdict time: the one that runs on is given up on after it.
+    Spreadsheet spreadsheet(opener, std::chrono::milliseconds(300));
+    try {
+      spreadsheet.startInstance()->WorkbooksOpen(workbook);
+      EXPECT_EQ(fall.failure, nullptr) << "no error";
+    } catch (const AutomationError& e) {
+      ASSERT_NE(fall.failure, nullptr) << e.reason();
+      std::string ende = fall.failure;
+      ende.replace(ende.find("OPENER"), 6, opener);
+      EXPECT_EQ(e.reason(), "Die Arbeitsmappe »" + workbook +
+                                "« ließ sich mit keinem Programm öffnen: für .xls-Dateien ist "
+                                "kein Programm eingerichtet, oder es ließ sich nicht starten " +
+                                ende);
+    }
+  }
+  // The one that ran on ends once let go, and is reaped: its /proc entry goes.
+  std::string pid;
+  ASSERT_TRUE(test::waitFor([&] {
+    std::ifstream(release + ".pid") >> pid;
+    return !pid.empty();
+  }));
+  test::writeBytes(release, {1});
+  EXPECT_TRUE(test::waitFor([&] { return !std::filesystem::exists("/proc/" + pid); }))
+      << "process " << pid << " not reaped";
 }
 
 TEST_F(OpenerTest, AMissingWorkbookIsReportedAndNothingIsStarted) {

@@ -107,13 +107,27 @@ void FrmBkInfo::barBqsKürAkt() {
 }
 
 void FrmBkInfo::barBkTabelle_bearbeiten() {
-  auto instanz = p.workbooks.startInstance();
-  if (!instanz) {
-    throw AutomationError("CreateObject", "Excel.Application",
-                          "die Tabellenkalkulation ließ sich nicht starten");
+  const std::string pfad = mappe::pfad(p.system);
+  // Whatever stops the opening, the user is told which file no program could open.
+  const auto keinProgramm = [&](const AutomationError& e) {
+    const std::string datei = "»" + pfad + "«";
+    throw AutomationError::gesagt(
+        e.member(), pfad,
+        e.reason().find(datei) != std::string::npos
+            ? e.reason()
+            : "Die Arbeitsmappe " + datei + " ließ sich mit keinem Programm öffnen: " + e.reason());
+  };
+  try {
+    auto instanz = p.workbooks.startInstance();
+    if (!instanz) {
+      throw AutomationError("CreateObject", "Excel.Application",
+                            "die Tabellenkalkulation ließ sich nicht starten");
+    }
+    instanz->Visible(true);
+    instanz->WorkbooksOpen(pfad);
+  } catch (const AutomationError& e) {
+    keinProgramm(e);
   }
-  instanz->Visible(true);
-  instanz->WorkbooksOpen(mappe::pfad(p.system));
 }
 
 void FrmBkInfo::cmdBkTabAktual_Click() {
