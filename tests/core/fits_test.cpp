@@ -4,6 +4,7 @@
 
 #include "core/fits/frm_bk_passung.h"
 #include "core/notices.h"
+#include "names.h"
 #include "office.h"
 
 namespace bk {
@@ -15,20 +16,20 @@ using test::Meldungen;
 const Passungsspalte kSpalten[] = {Passungsspalte::Paßmaß, Passungsspalte::Passung,
                                    Passungsspalte::OAb, Passungsspalte::UAb};
 
-std::vector<std::string> kanonisch() {
-  std::vector<std::string> out;
-  for (int k = 1; k <= 8; ++k) {
-    for (auto s : kSpalten) out.push_back(passungsEigenschaft(s, k));
-  }
-  return out;
+const std::vector<std::string>& kanonisch() {
+  return test::kPassungsnamen;
 }
 
-const char* const kLayer[] = {"Paßmaß 1+2", "Paßmaß 3", "Paßmaß 4", "Paßmaß 5",
-                              "Paßmaß 6",   "Paßmaß 7", "Paßmaß 8"};
+// The property of row k's column, as the office's templates name it.
+const std::string& nameZu(int k, int spalte) {
+  return test::kPassungsnamen.at(static_cast<std::size_t>((k - 1) * 4 + spalte));
+}
+
+const std::vector<std::string>& kLayer = test::kZeilenlayer;
 
 sim::DocumentData zeichnungMitLayern() {
   auto z = test::zeichnung(test::kWelleZng, test::kWellePrt, "Standard");
-  for (const char* name : kLayer) z.layers.push_back({name, true});
+  for (const auto& name : kLayer) z.layers.push_back({name, true});
   return z;
 }
 
@@ -53,13 +54,16 @@ struct Passungsbüro : Büro {
   }
 };
 
-TEST(FitRows, NamesComeFromTheRowNumber) {
-  EXPECT_EQ(kanonisch().front(), "Paßmaß1");
-  EXPECT_EQ(kanonisch()[5], "Passung2");
-  EXPECT_EQ(kanonisch().back(), "UAb8");
-  EXPECT_EQ(passungsControlName(Passungsspalte::UAb, 2), "txtBkUab2");
-  EXPECT_EQ(passungsControlName(Passungsspalte::UAb, 3), "txtBkUAb3");
-  EXPECT_EQ(passungsControlName(Passungsspalte::Paßmaß, 8), "txtBkPaßmaß8");
+TEST(FitRows, PropertyAndControlNamesOfEveryRow) {
+  std::vector<std::string> eigenschaften, controls;
+  for (int k = 1; k <= kPassungszeilen; ++k) {
+    for (auto s : kSpalten) {
+      eigenschaften.push_back(passungsEigenschaft(s, k));
+      controls.push_back(passungsControlName(s, k));
+    }
+  }
+  EXPECT_EQ(eigenschaften, test::kPassungsnamen);
+  EXPECT_EQ(controls, test::kPassungsControls);
 }
 
 TEST(FitRows, FirstOpeningReadsTheDocumentInCanonicalOrder) {
@@ -72,7 +76,7 @@ TEST(FitRows, FirstOpeningReadsTheDocumentInCanonicalOrder) {
   b.f.Form_Load();
   EXPECT_EQ(b.f.cmbBkPassung[7].items, (std::vector<std::string>{"H7", "h6", "H7"}));
   for (int k = 1; k <= 8; ++k) {
-    for (auto s : kSpalten) EXPECT_EQ(b.f.text(s, k), "v:" + passungsEigenschaft(s, k));
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(b.f.text(kSpalten[s], k), "v:" + nameZu(k, s));
   }
   std::vector<std::string> gelesen;
   for (const auto& c : b.session.journal()) {
@@ -130,8 +134,13 @@ TEST(FitRows, RowLayersFollowTheNominalSizes) {
       if (l.visible) sichtbar.push_back(l.name);
     }
     EXPECT_EQ(sichtbar, c.sichtbar);
-    // Layers before properties.
     const auto j = b.session.journal();
+    std::vector<std::string> gefragt;
+    for (const auto& x : j) {
+      if (x.member == "GetLayer") gefragt.push_back(x.args.at(0));
+    }
+    EXPECT_EQ(gefragt, test::kZeilenlayer);
+    // Layers before properties.
     const auto letzterLayer = std::find_if(j.rbegin(), j.rend(), [](auto& x) {
       return x.member == "visible" && x.target.find("Paßmaß") != std::string::npos;
     });

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/notices.h"
-#include "core/titleblock/catalogue.h"
+#include "names.h"
 #include "office.h"
 
 namespace bk {
@@ -15,11 +15,17 @@ using test::Meldungen;
 
 const Meldungen kNurKeinDokument{{kInformation, "Kein SolidWorks Dokument geöffnet"}};
 
-// Every catalogue property with a value that names it, so a wrong mapping shows.
-sim::Properties alleFelder(const std::string& präfix, Dokumentnamen namen) {
+enum class Namen { Zeichnung, Modell };
+
+const char* nameVon(const test::Titelblockname& n, Namen namen) {
+  return namen == Namen::Zeichnung ? n.zeichnung : n.modell;
+}
+
+// Every title-block property with a value that names it, so a wrong mapping shows.
+sim::Properties alleFelder(const std::string& präfix, Namen namen) {
   sim::Properties p;
-  for (const auto& feld : feldkatalog()) {
-    p.add(feld.eigenschaft(namen), "Text", präfix + feld.eigenschaft(namen));
+  for (const auto& n : test::titelblockNamen()) {
+    p.add(nameVon(n, namen), "Text", präfix + nameVon(n, namen));
   }
   return p;
 }
@@ -79,20 +85,20 @@ TEST(ReadCommand, EachKindReadsItsRowsAndNames) {
     std::string konfigName;
   };
   auto teil1 = test::teil(test::kDeckelPrt, {"Standard"});
-  teil1.properties = alleFelder("allg:", Dokumentnamen::Modell);
+  teil1.properties = alleFelder("allg:", Namen::Modell);
   auto teil2 = test::teil(test::kDeckelPrt, {"Standard", "kurz"});
   teil2.activeConfiguration = "kurz";
-  teil2.properties = alleFelder("allg:", Dokumentnamen::Modell);
-  teil2.configuration("kurz")->properties = alleFelder("kurz:", Dokumentnamen::Modell);
-  teil2.configuration("Standard")->properties = alleFelder("std:", Dokumentnamen::Modell);
+  teil2.properties = alleFelder("allg:", Namen::Modell);
+  teil2.configuration("kurz")->properties = alleFelder("kurz:", Namen::Modell);
+  teil2.configuration("Standard")->properties = alleFelder("std:", Namen::Modell);
   auto teil2NurAllgemein = test::teil(test::kDeckelPrt, {"Standard", "kurz"});
-  teil2NurAllgemein.properties = alleFelder("allg:", Dokumentnamen::Modell);
+  teil2NurAllgemein.properties = alleFelder("allg:", Namen::Modell);
   auto bg = test::baugruppe(test::kGetriebeAsm, {"Standard", "Variante"});
   bg.activeConfiguration = "Variante";
-  bg.properties = alleFelder("allg:", Dokumentnamen::Modell);
-  bg.configuration("Variante")->properties = alleFelder("var:", Dokumentnamen::Modell);
+  bg.properties = alleFelder("allg:", Namen::Modell);
+  bg.configuration("Variante")->properties = alleFelder("var:", Namen::Modell);
   auto zng = test::zeichnung(test::kWelleZng, "", "");
-  zng.properties = alleFelder("zng:", Dokumentnamen::Zeichnung);
+  zng.properties = alleFelder("zng:", Namen::Zeichnung);
 
   const Case cases[] = {
       {"part, one configuration", teil1, "Modell ( M )", "allg:", true, "Standard"},
@@ -112,11 +118,11 @@ TEST(ReadCommand, EachKindReadsItsRowsAndNames) {
     b.w.cmdBkAuslesen_Click();
     EXPECT_EQ(b.toolkit.shown, (Meldungen{{kInformation, "Die Daten wurden ausgelesen"}}));
     EXPECT_EQ(b.w.txtBkAktDok.text, c.aktDok);
-    const auto namen = c.doc.isDrawing() ? Dokumentnamen::Zeichnung : Dokumentnamen::Modell;
-    for (const auto& feld : feldkatalog()) {
-      if (feld.nummer == 1) continue;
-      const std::string erwartet = c.präfix.empty() ? "" : c.präfix + feld.eigenschaft(namen);
-      EXPECT_EQ(feldtext(b.w, feld), erwartet) << feld.eigenschaft(namen);
+    const auto namen = c.doc.isDrawing() ? Namen::Zeichnung : Namen::Modell;
+    for (const auto& n : test::titelblockNamen()) {
+      if (n.control == test::titelblockNamen().front().control) continue;  // the sheet size
+      const std::string erwartet = c.präfix.empty() ? "" : c.präfix + nameVon(n, namen);
+      EXPECT_EQ(test::textVon(b.w, n), erwartet) << nameVon(n, namen);
     }
     if (c.blattgrößeGelesen) {
       EXPECT_EQ(b.w.txtBKBlattgröße.text, c.präfix.empty() ? "" : c.präfix + "Blattgröße");

@@ -2,6 +2,7 @@
 
 #include "core/notices.h"
 #include "core/revisions/frm_bk_aenderungen.h"
+#include "names.h"
 #include "office.h"
 
 namespace bk {
@@ -13,13 +14,12 @@ using test::Meldungen;
 const Änderungsspalte kSpalten[] = {Änderungsspalte::Änderung, Änderungsspalte::Datum,
                                     Änderungsspalte::Name};
 
-// "Änderung1" … "Änderung8", then the dates, then the names.
-std::vector<std::string> reihenfolge() {
-  std::vector<std::string> out;
-  for (auto s : kSpalten) {
-    for (int i = 1; i <= 8; ++i) out.push_back(änderungsEigenschaft(s, i));
-  }
-  return out;
+const std::vector<std::string>& reihenfolge() {
+  return test::kÄnderungsnamen;
+}
+
+const std::string& nameZu(int spalte, int i) {
+  return test::kÄnderungsnamen.at(static_cast<std::size_t>(spalte * 8 + i - 1));
 }
 
 struct Änderungsbüro : Büro {
@@ -28,11 +28,15 @@ struct Änderungsbüro : Büro {
 };
 
 TEST(RevisionRows, NamesAndStartTexts) {
-  const auto namen = reihenfolge();
-  EXPECT_EQ(namen.front(), "Änderung1");
-  EXPECT_EQ(namen[8], "Datum1");
-  EXPECT_EQ(namen.back(), "ÄnderungsName8");
-  EXPECT_EQ(änderungsControlName(Änderungsspalte::Name, 3), "cmbBkÄnderungsName3");
+  std::vector<std::string> eigenschaften, controls;
+  for (auto s : kSpalten) {
+    for (int i = 1; i <= kÄnderungszeilen; ++i) {
+      eigenschaften.push_back(änderungsEigenschaft(s, i));
+      controls.push_back(änderungsControlName(s, i));
+    }
+  }
+  EXPECT_EQ(eigenschaften, test::kÄnderungsnamen);
+  EXPECT_EQ(controls, test::kÄnderungsControls);
   Änderungsbüro b;
   EXPECT_EQ(b.f.txtBkÄnderung[0].text, "");
   EXPECT_EQ(b.f.txtBkÄnderung[1].text, " ");
@@ -64,8 +68,8 @@ TEST(RevisionRows, PartWithConfigurationsIsReadAndWrittenAsGeneral) {
   auto doc = b.add(t, true);
   b.session.clearJournal();
   b.f.Form_Load();
-  for (auto s : kSpalten) {
-    for (int i = 1; i <= 8; ++i) EXPECT_EQ(b.f.text(s, i), "allg " + änderungsEigenschaft(s, i));
+  for (int s = 0; s < 3; ++s) {
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(b.f.text(kSpalten[s], i), "allg " + nameZu(s, i));
   }
   std::vector<std::string> gelesen;
   for (const auto& c : b.session.journal()) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/notices.h"
-#include "core/titleblock/catalogue.h"
+#include "names.h"
 #include "office.h"
 
 namespace bk {
@@ -16,21 +16,28 @@ using test::Meldungen;
 const char* const kRebuildHinweis =
     "Werte werden erst nach dem nächsten Rebuild im Blattkopf eingetragen";
 
-std::vector<std::string> schreibliste(Dokumentnamen namen) {
-  std::vector<std::string> out;
-  for (const auto& feld : feldkatalog()) out.emplace_back(feld.eigenschaft(namen));
-  return out;
+const std::vector<std::string>& schreibliste(bool zeichnung) {
+  return zeichnung ? test::kSchreiblisteZeichnung : test::kSchreiblisteModell;
 }
 
-// Every field gets a text that names it, so a field written under the wrong name shows.
+// Every field gets a text that names its property, so a field written under the wrong name
+// shows.
+std::string wertZu(const test::Titelblockname& n) {
+  return std::string("Wert ") + n.modell;
+}
+
 void felderFüllen(FrmBkInfo& w) {
-  for (const auto& feld : feldkatalog()) {
-    feldtext(w, feld) = std::string("Wert ") + feld.eigenschaftModell;
-  }
+  for (const auto& n : test::titelblockNamen()) test::textVon(w, n) = wertZu(n);
 }
 
-std::string wertZu(const Titelblockfeld& feld) {
-  return std::string("Wert ") + feld.eigenschaftModell;
+// The names the calls of one member carried, in order; the setter's and the getter's apart.
+std::vector<std::string> namenVon(const sim::Session& s, const std::string& member,
+                                  bool gesetzt = false) {
+  std::vector<std::string> out;
+  for (const auto& c : s.journal()) {
+    if (c.member == member && c.assigned.has_value() == gesetzt) out.push_back(c.args.at(0));
+  }
+  return out;
 }
 
 std::vector<std::string> mitglieder(const sim::Session& s) {
@@ -58,16 +65,17 @@ TEST(Writers, ReCreatingLeavesExactlyTheWriteListInOrder) {
     b.session.clearJournal();
     c.zeichnungsschreiber ? b.w.barBkEintragenZng() : b.w.barBkEintragenMod_BG();
 
-    const auto namen = c.zeichnungsschreiber ? Dokumentnamen::Zeichnung : Dokumentnamen::Modell;
-    auto erwartet = schreibliste(namen);
+    auto erwartet = schreibliste(c.zeichnungsschreiber);
     erwartet.insert(erwartet.begin(), "Fremd");  // not ours: untouched, stays first
     EXPECT_EQ(doc->properties.names(), erwartet);
-    for (const auto& feld : feldkatalog()) {
-      const auto* p = doc->properties.find(feld.eigenschaft(namen));
-      ASSERT_NE(p, nullptr);
-      EXPECT_EQ(p->value, wertZu(feld));
+    for (const auto& n : test::titelblockNamen()) {
+      const auto* p = doc->properties.find(c.zeichnungsschreiber ? n.zeichnung : n.modell);
+      ASSERT_NE(p, nullptr) << n.modell;
+      EXPECT_EQ(p->value, wertZu(n));
       EXPECT_EQ(p->type, "Text");
     }
+    EXPECT_EQ(namenVon(b.session, "DeleteCustomInfo"), test::kLöschliste);
+    EXPECT_EQ(namenVon(b.session, "AddCustomInfo"), schreibliste(c.zeichnungsschreiber));
     // 22 deletions, every one before the first addition, then 21 additions and the rebuild.
     const auto m = mitglieder(b.session);
     const auto erstesAdd = std::find(m.begin(), m.end(), "AddCustomInfo");
@@ -93,6 +101,7 @@ TEST(Writers, AssigningSetsOnlyAndKeepsOrder) {
   EXPECT_EQ(std::count(m.begin(), m.end(), "DeleteCustomInfo"), 0);
   EXPECT_EQ(std::count(m.begin(), m.end(), "AddCustomInfo"), 0);
   EXPECT_EQ(std::count(m.begin(), m.end(), "CustomInfo"), 21);
+  EXPECT_EQ(namenVon(b.session, "CustomInfo", true), test::kSchreiblisteModell);
   EXPECT_EQ(doc->properties.names().front(), "Werkstoff");  // assigned in place
   EXPECT_EQ(doc->properties.value("Werkstoff"), "C45");
   EXPECT_EQ(doc->properties.value("Benennung"), "bleibt");
@@ -130,9 +139,12 @@ TEST(Writers, ConfigurationSpecific) {
     EXPECT_EQ(b.w.KonfigName, "B");
     EXPECT_EQ(doc->configuration("A")->properties, eigenschaften({{"Werkstoff", "a"}}));
     const auto& konfB = doc->configuration("B")->properties;
-    for (const auto& feld : feldkatalog()) {
-      EXPECT_EQ(konfB.value(feld.eigenschaftModell), wertZu(feld));
+    if (erzeugen) {
+      auto erwartet = test::kSchreiblisteModell;
+      erwartet.insert(erwartet.begin(), "Fremd");
+      EXPECT_EQ(konfB.names(), erwartet);
     }
+    for (const auto& n : test::titelblockNamen()) EXPECT_EQ(konfB.value(n.modell), wertZu(n));
     EXPECT_EQ(konfB.find("Benennung"), nullptr);
     if (erzeugen) {
       EXPECT_EQ(doc->properties.names(), (std::vector<std::string>{"Fremd"}));
