@@ -80,7 +80,33 @@ sheet::CellValue SheetData::cell(std::uint16_t row, std::uint16_t column) const 
   const std::uint32_t wanted = std::uint32_t{row} << 8 | column;
   const std::size_t at = cells_.lowerBound(wanted);
   if (at == cells_.size() || CellRun::place(cells_[at]) != wanted) return {};
-  const CellRun::Cell& c = cells_[at];
+  return value(cells_[at]);
+}
+
+std::vector<sheet::CellValue> SheetData::block(std::uint16_t firstRow, std::uint16_t lastRow,
+                                               std::uint16_t firstColumn,
+                                               std::uint16_t lastColumn) const {
+  const std::size_t width = std::size_t{lastColumn} - firstColumn + 1;
+  std::vector<sheet::CellValue> values((std::size_t{lastRow} - firstRow + 1) * width);
+  const std::uint32_t end = std::uint32_t{lastRow} << 8 | std::min<std::uint32_t>(lastColumn, 255);
+  std::size_t at = cells_.lowerBound(std::uint32_t{firstRow} << 8 | firstColumn);
+  while (at < cells_.size() && CellRun::place(cells_[at]) <= end) {
+    const CellRun::Cell& c = cells_[at];
+    const std::uint32_t row = CellRun::row(c), column = CellRun::column(c);
+    // Cells beside the block are jumped over, a row at a time.
+    if (column < firstColumn) {
+      at = cells_.lowerBound(row << 8 | firstColumn);
+    } else if (column > lastColumn) {
+      at = cells_.lowerBound((row + 1) << 8 | firstColumn);
+    } else {
+      values[(row - firstRow) * width + (column - firstColumn)] = value(c);
+      ++at;
+    }
+  }
+  return values;
+}
+
+sheet::CellValue SheetData::value(const CellRun::Cell& c) const {
   switch (CellRun::kind(c)) {
     case CellRun::text:
       return sheet::CellValue(strings_->at(c.value[0]));

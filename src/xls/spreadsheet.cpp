@@ -64,17 +64,10 @@ class Sheet final : public sheet::Worksheet, public sheet::UsedRange, public she
                                 std::to_string(firstRow) + ":" + std::string(1, lastColumn) +
                                 std::to_string(lastRow) + "« ist kein Bereich des Arbeitsblatts");
     }
-    std::vector<sheet::CellValue> values;
-    values.reserve(static_cast<std::size_t>(lastRow - firstRow + 1) *
-                   static_cast<std::size_t>(lastColumn - firstColumn + 1));
-    const auto& cells = data_->sheets[index_];
-    for (std::int32_t row = firstRow; row <= lastRow; ++row) {
-      for (char column = firstColumn; column <= lastColumn; ++column) {
-        values.push_back(cells.cell(static_cast<std::uint16_t>(row - 1),
-                                    static_cast<std::uint16_t>(column - 'A')));
-      }
-    }
-    return values;
+    return data_->sheets[index_].block(static_cast<std::uint16_t>(firstRow - 1),
+                                       static_cast<std::uint16_t>(lastRow - 1),
+                                       static_cast<std::uint16_t>(firstColumn - 'A'),
+                                       static_cast<std::uint16_t>(lastColumn - 'A'));
   }
 
  private:

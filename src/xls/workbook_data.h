@@ -79,6 +79,10 @@ class SheetData {
 
   const std::string& name() const { return name_; }
   sheet::CellValue cell(std::uint16_t row, std::uint16_t column) const;
+  // The block's cells row by row, each row from its first column to its last, in one walk;
+  // rows and columns counted from 0, first <= last.
+  std::vector<sheet::CellValue> block(std::uint16_t firstRow, std::uint16_t lastRow,
+                                      std::uint16_t firstColumn, std::uint16_t lastColumn) const;
   // Cells that hold a value; blank ones do not count.
   std::size_t cellCount() const { return filled_; }
   // The first row, counted from 1, that holds a value; 0 when there is none.
@@ -88,6 +92,7 @@ class SheetData {
 
  private:
   void describe();
+  sheet::CellValue value(const CellRun::Cell& c) const;
 
   std::string name_;
   std::shared_ptr<const std::vector<std::string>> strings_;

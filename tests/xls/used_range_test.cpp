@@ -49,15 +49,24 @@ TEST(CellBlock, ValuesAreTheCellsRowByRow) {
     auto sheet = spreadsheet.bind(test::fixture(c.file))->Worksheets(c.sheet);
     auto& block = dynamic_cast<sheet::CellBlock&>(*sheet);
     const std::int32_t last = dynamic_cast<sheet::UsedRange&>(*sheet).LastUsedRow();
-    const auto values = block.Values('A', 'E', 1, last);
-    ASSERT_EQ(values.size(), static_cast<std::size_t>(last) * 5) << c.file;
+    // Whole rows, and blocks with cells on either side of them.
+    const struct {
+      char first, last;
+      std::int32_t top;
+    } blocks[] = {{'A', 'E', 1}, {'B', 'C', 2}, {'D', 'D', 1}};
     int filled = 0;
-    for (std::int32_t row = 1; row <= last; ++row) {
-      for (char column = 'A'; column <= 'E'; ++column) {
-        const auto& v = values[static_cast<std::size_t>(row - 1) * 5 + (column - 'A')];
-        EXPECT_EQ(v, sheet->Range(std::string(1, column) + std::to_string(row)))
-            << c.file << " " << column << row;
-        filled += !v.isEmpty();
+    for (const auto& b : blocks) {
+      const auto values = block.Values(b.first, b.last, b.top, last);
+      const std::size_t width = static_cast<std::size_t>(b.last - b.first + 1);
+      ASSERT_EQ(values.size(), static_cast<std::size_t>(last - b.top + 1) * width) << c.file;
+      for (std::int32_t row = b.top; row <= last; ++row) {
+        for (char column = b.first; column <= b.last; ++column) {
+          const auto& v = values[static_cast<std::size_t>(row - b.top) * width +
+                                 static_cast<std::size_t>(column - b.first)];
+          EXPECT_EQ(v, sheet->Range(std::string(1, column) + std::to_string(row)))
+              << c.file << " " << column << row;
+          filled += !v.isEmpty();
+        }
       }
     }
     EXPECT_GT(filled, 0) << c.file;
