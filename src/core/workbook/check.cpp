@@ -24,6 +24,8 @@ constexpr std::int16_t kBlattzahl = 11;
 constexpr std::int32_t kLetzteBlockzeile = 2057;
 // Far more worksheets than anyone keeps: the count stops here.
 constexpr std::int16_t kHöchstensGezählt = 1000;
+// Below this, a density with decimals is most likely written in kg/dm³ (7,85), not kg/m³.
+constexpr double kKleinsteDichteMitKomma = 100;
 // The notice after a refresh shows this many findings.
 constexpr std::size_t kImHinweis = 5;
 
@@ -446,6 +448,14 @@ class Prüfung {
     return ganz;
   }
 
+  // A number or a number's text, as the conversions read it.
+  std::optional<double> zahlwert(const sheet::CellValue& w) {
+    if (const auto* d = std::get_if<double>(&w.value)) return *d;
+    if (const auto* t = std::get_if<std::string>(&w.value); t && zahlText(*t))
+      return conv::parseDouble(*t, format_);
+    return std::nullopt;
+  }
+
   bool zahlText(const std::string& text) {
     try {
       conv::parseDouble(text, format_);
@@ -641,6 +651,14 @@ class Prüfung {
                      " ist nicht positiv" +
                      (std::get_if<bool>(&b.value) ? " (ein Wahrheitswert)" : "") +
                      "; gesetzt würde " + std::to_string(dichte) + " kg/m³");
+        } else if (const auto genau = zahlwert(b);
+                   genau && *genau < kKleinsteDichteMitKomma && *genau != std::floor(*genau)) {
+          // 7,85 meant in kg/dm³ is set as 8 kg/m³: the mass comes out a thousandth.
+          melden(befunde, kWerkstoffe, z,
+                 "die Dichte " + zitat(conv::cellText(b, format_)) + " von " + zitat(e.text) +
+                     " wird als ganze Zahl in kg/m³ gesetzt, also " + std::to_string(dichte) +
+                     " kg/m³; eine Dichte in kg/dm³ oder g/cm³ in kg/m³ umrechnen (Stahl etwa "
+                     "7850)");
         }
       } catch (const AutomationError&) {
         const std::string text = conv::cellText(b, format_);

@@ -377,7 +377,7 @@ def one_fault_of_each_kind():
     sheet("Oberflächen", ["Oberfläche"], [["Ra 0,8"], [("error", 0x2A)], ["Ra 1,6"]])
     sheet("Werkstoffe", ["Werkstoff", "Dichte"],
           [["S235JR", 7850], ["C45", "7,85 kg"], ["PTFE", -5], ["S235JR", 7900], ["St37", None],
-           ["GG25", ("error", 0x07)]])
+           ["GG25", ("error", 0x07)], ["Kupfer", 8.96]])
     sheet("Auftraggeber", ["Auftraggeber"], [["Müller Maschinenbau GmbH"]])
     sheet("Lieferanten", ["Lieferant"], [["Meier Normteile GmbH"]])
     sheet("Bezugsquellen", ["Bezugsquelle", "Kürzel"],
