@@ -26,10 +26,11 @@ using test::Cell;
 using test::cellsOf;
 using test::streamToFile;
 
-enum class Outcome { refused, trueData, ownBytesChanged, wrong };
+// fewerCells and wrong fail the test: a worksheet or cells missing, or other cells than the true.
+enum class Outcome { refused, trueData, ownBytesChanged, fewerCells, wrong };
 
 struct Figures {
-  int refused = 0, trueData = 0, ownBytesChanged = 0;
+  int refused = 0, trueData = 0, ownBytesChanged = 0, fewerCells = 0, wrong = 0;
 };
 
 class Mutants : public testing::Test {
@@ -59,13 +60,14 @@ class Mutants : public testing::Test {
     const auto& ref = reference_->sheets;
     if (data.sheets.size() != ref.size()) {
       why = std::to_string(data.sheets.size()) + " Blätter statt " + std::to_string(ref.size());
-      return Outcome::wrong;
+      return data.sheets.size() < ref.size() ? Outcome::fewerCells : Outcome::wrong;
     }
     for (std::size_t i = 0; i < ref.size(); ++i) {
       if (data.sheets[i].cellCount() != ref[i].cellCount()) {
         why = "Blatt " + std::to_string(i + 1) + ": " + std::to_string(data.sheets[i].cellCount()) +
               " Zellen statt " + std::to_string(ref[i].cellCount());
-        return Outcome::wrong;
+        return data.sheets[i].cellCount() < ref[i].cellCount() ? Outcome::fewerCells
+                                                               : Outcome::wrong;
       }
     }
     bool changed = false;
@@ -91,7 +93,8 @@ class Mutants : public testing::Test {
     Figures f;
     for (std::size_t i = 0; i < mutants.size(); ++i) {
       std::string why;
-      switch (judge(mutants[i], why)) {
+      const Outcome outcome = judge(mutants[i], why);
+      switch (outcome) {
         case Outcome::refused:
           ++f.refused;
           break;
@@ -101,7 +104,9 @@ class Mutants : public testing::Test {
         case Outcome::ownBytesChanged:
           ++f.ownBytesChanged;
           break;
+        case Outcome::fewerCells:
         case Outcome::wrong:
+          ++(outcome == Outcome::wrong ? f.wrong : f.fewerCells);
           ADD_FAILURE() << kind << " Nr. " << i << " gilt als gültig: " << why;
           std::cout << "  geänderte Bytes (Datei → Datenstrom):";
           for (std::size_t k = 0, shown = 0;
@@ -117,7 +122,8 @@ class Mutants : public testing::Test {
     }
     std::cout << "[ Mutanten ] " << kind << ": " << mutants.size() << ", davon " << f.refused
               << " abgelehnt, " << f.trueData << " gültig mit wahren Daten, " << f.ownBytesChanged
-              << " gültig mit geänderten Werten an geänderten Bytes\n";
+              << " gültig mit geänderten Werten an geänderten Bytes, " << f.fewerCells
+              << " gültig mit Zellen zu wenig, " << f.wrong << " gültig mit falschen Zellen\n";
     EXPECT_GT(f.refused, 0) << kind;
   }
 

@@ -19,6 +19,7 @@ import struct
 import subprocess
 import tempfile
 
+import xlrd.compdoc
 import xlwt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -413,6 +414,24 @@ def producer_copies():
     return out
 
 
+def workbook_stream(data):
+    """The workbook stream of a real producer's file, as a seed for the record reader's target."""
+    return bytes(xlrd.compdoc.CompDoc(data).get_named_stream("Workbook"))
+
+
+def seed_sample(written):
+    """The sample workbook itself and the producers' copies of it seed the fuzz targets at full
+    size, so that their mutations reach every kind of record a real workbook holds."""
+    with open(SAMPLE, "rb") as f:
+        sample = f.read()
+    shutil.copyfile(SAMPLE, os.path.join(CORPUS, "blattkopf_sample.xls"))
+    with open(os.path.join(BIFF_CORPUS, "blattkopf_sample.biff"), "wb") as f:
+        f.write(workbook_stream(sample))
+    for name, (data, stream) in written.items():
+        if name.endswith("_sample.xls") and stream is None:
+            written[name] = (data, workbook_stream(data))
+
+
 def main():
     os.makedirs(CORPUS, exist_ok=True)
     os.makedirs(BIFF_CORPUS, exist_ok=True)
@@ -428,6 +447,8 @@ def main():
 
     for name, data in producer_copies().items():
         written[name] = (data, None)
+
+    seed_sample(written)
 
     whole = written["blanks_gap_number_in_text.xls"][0]
     written["truncated.xls"] = (whole[:len(whole) // 2], None)
