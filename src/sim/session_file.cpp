@@ -504,6 +504,13 @@ class Reader {
   Read document(const Json& j, std::size_t index) const {
     std::string where = "documents[" + std::to_string(index) + "]";
     if (!j.is_object()) fail(where, "erwartet ein Objekt {…}");
+    Read r;
+    DocumentData& d = r.doc;
+    // The title first: every later message names the document by it.
+    d.path = text(j, "path", where, "");
+    d.title = text(j, "title", where, fileName(d.path));
+    if (d.title.empty()) fail(where, "ein nie gespeichertes Dokument braucht einen »title«");
+    where += " (" + excerpt(d.title) + ")";
     const std::string kindText = text(j, "kind", where);
     const std::optional<long> kind = kindFromName(kindText);
     if (!kind) {
@@ -520,13 +527,7 @@ class Reader {
             : std::vector<std::string>{"sheet", "layers", "views"};
     allowed.insert(allowed.end(), specific.begin(), specific.end());
 
-    Read r;
-    DocumentData& d = r.doc;
     d.kind = *kind;
-    d.path = text(j, "path", where, "");
-    d.title = text(j, "title", where, fileName(d.path));
-    if (d.title.empty()) fail(where, "ein nie gespeichertes Dokument braucht einen »title«");
-    where += " (" + excerpt(d.title) + ")";
     object(j, where, allowed);
 
     d.loaded = flag(j, "loaded", where, true);
@@ -597,16 +598,20 @@ class Reader {
     std::vector<Read> docs;
     Session check;
     std::optional<std::size_t> active;
+    auto place = [&](std::size_t i) {
+      return "documents[" + std::to_string(i) + "] (" + excerpt(docs[i].doc.title) + ")";
+    };
     for (std::size_t i = 0; i < list.size(); ++i) {
       docs.push_back(document(list[i], i));
       try {
         check.add(docs.back().doc);
       } catch (const std::invalid_argument& e) {
-        fail("documents[" + std::to_string(i) + "]", excerpt(e.what(), 200));
+        fail(place(i), excerpt(e.what(), 200));
       }
       if (docs.back().active) {
-        if (active)
-          fail("documents[" + std::to_string(i) + "]", "nur ein Dokument kann aktiv sein");
+        if (active) {
+          fail(place(i), "nur ein Dokument kann aktiv sein; aktiv ist schon " + place(*active));
+        }
         active = i;
       }
     }
@@ -730,8 +735,34 @@ void removeLeftovers(const std::filesystem::path& dir, const std::string& name) 
   }
 }
 
+// The system's reason in German: the library's own text is English and names no file.
+std::string grund(int err) {
+  switch (err) {
+    case ENOENT:
+      return "die Datei oder ihr Ordner fehlt";
+    case EACCES:
+    case EPERM:
+      return "keine Berechtigung";
+    case EISDIR:
+      return "das ist ein Ordner, keine Datei";
+    case ENOTDIR:
+      return "ein Teil des Pfads ist kein Ordner";
+    case ENOSPC:
+      return "kein Platz mehr auf dem Datenträger";
+    case EROFS:
+      return "der Datenträger ist schreibgeschützt";
+    default:
+      return "Systemfehler " + std::to_string(err) + " (" + std::strerror(err) + ")";
+  }
+}
+
 std::string systemError(const std::string& what) {
-  return what + ": " + std::strerror(errno);
+  return what + ": " + grund(errno);
+}
+
+bool isFolder(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::is_directory(file, ec);
 }
 
 }  // namespace
@@ -747,13 +778,20 @@ void loadSessionText(Session& session, std::string_view text, const std::string&
 }
 
 void loadSession(Session& session, const std::filesystem::path& file) {
+  auto unreadable = [&](const std::string& why) {
+    return SessionFileError(
+        file.string(), "Die Sitzungsdatei »" + file.string() + "« lässt sich nicht lesen: " + why);
+  };
+  // A folder opens as a stream, and its first read throws the library's own English text.
+  if (isFolder(file)) throw unreadable(grund(EISDIR));
   std::ifstream in(file, std::ios::binary);
   std::string content;
-  if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    throw SessionFileError(file.string(), "Die Sitzungsdatei »" + file.string() +
-                                              "« lässt sich nicht lesen: " + std::strerror(errno));
+  try {
+    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throw unreadable(grund(errno));
   }
+  if (!in.is_open() || in.bad()) throw unreadable(grund(errno));
   // A byte order mark would shift the columns of line 1.
   if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
   loadSessionText(session, content, file.string());
@@ -776,6 +814,8 @@ void saveSession(const Session& session, const std::filesystem::path& file) {
     return SessionFileError(name,
                             "Die Sitzungsdatei »" + name + "« lässt sich nicht speichern: " + why);
   };
+
+  if (isFolder(file)) throw fail(grund(EISDIR));
 
   std::string text;
   try {

@@ -80,5 +80,68 @@ TEST(Demo, SampleWorkbookGivesIsoDeviations) {
   EXPECT_EQ(d.workbooks.parseCount(), 1);
 }
 
+// The README's walks on the demo session, step by step as it tells them.
+TEST(Demo, ThePartsConfigurationIsReadOnceThePartIsActiveAndNotWhileTheDrawingIs) {
+  Demo d;
+  FrmBkInfo w{d.platform};
+  w.Form_Load();
+  auto welle = d.session.findByPath(R"(C:\Konstruktion\Welle.SLDPRT)");
+  ASSERT_NE(welle, nullptr);
+
+  // With the drawing active, the tool reads the configuration its view shows.
+  welle->activeConfiguration = "lang";
+  w.cmdBkAuslesen_Click();
+  EXPECT_EQ(w.txtBkAktKonf.text, "Standard");
+
+  // Aktivieren on the part, then Konfiguration aktivieren: that configuration is read and
+  // written.
+  d.session.activate(welle);
+  welle->activeConfiguration = "Standard";
+  w.cmdBkAuslesen_Click();
+  EXPECT_EQ(w.txtBkAktKonf.text, "Standard");
+  welle->activeConfiguration = "lang";
+  w.cmdBkAuslesen_Click();
+  EXPECT_EQ(w.txtBkAktKonf.text, "lang");
+  w.txtBkBemerkung.text = "nur lang";
+  d.toolkit.shown.clear();
+  w.cmdBkEintragen_Click();
+  ASSERT_FALSE(d.toolkit.shown.empty());
+  EXPECT_EQ(d.toolkit.shown.back().second, "Die Daten wurden eingetragen");
+  EXPECT_EQ(welle->configuration("lang")->properties.value("Bemerkung"), "nur lang");
+  EXPECT_NE(welle->configuration("Standard")->properties.value("Bemerkung"), "nur lang");
+}
+
+TEST(Demo, ANeverSavedDrawingReadFirstGetsItsOwnValuesAfterSaving) {
+  Demo d;
+  FrmBkInfo w{d.platform};
+  w.Form_Load();
+  auto zng = d.session.findByTitle("Zeichnung4");
+  auto zahnrad = d.session.findByPath(R"(C:\Konstruktion\Zahnrad.SLDPRT)");
+  ASSERT_NE(zng, nullptr);
+  ASSERT_NE(zahnrad, nullptr);
+  const std::string welleBenennung = w.txtBkBenennung.text;
+
+  d.session.activate(zng);
+  w.cmdBkAuslesen_Click();
+  EXPECT_EQ(w.txtBkAktMod.text, R"(C:\Konstruktion\Zahnrad.SLDPRT)");
+  EXPECT_NE(w.txtBkBenennung.text, welleBenennung);
+  const std::string benennung = w.txtBkBenennung.text;
+
+  d.toolkit.shown.clear();
+  w.cmdBkEintragenBeenden_Click();
+  ASSERT_FALSE(d.toolkit.shown.empty());
+  EXPECT_EQ(d.toolkit.shown.back().second,
+            "Zeichnung zuerst Speichern danach selbe Aktion erneut durchführen!");
+
+  d.session.saveAs(zng, R"(C:\Konstruktion\Zahnrad.SLDDRW)");
+  d.toolkit.shown.clear();
+  w.cmdBkEintragenBeenden_Click();
+  ASSERT_FALSE(d.toolkit.shown.empty());
+  EXPECT_EQ(d.toolkit.shown.back().second, "Die Daten wurden eingetragen");
+  // The drawing and its gear get the gear's values, none of the shaft's.
+  EXPECT_EQ(zng->properties.value("Bezeichnung"), benennung);
+  EXPECT_EQ(zahnrad->configuration("Standard")->properties.value("Bezeichnung"), benennung);
+}
+
 }  // namespace
 }  // namespace bk

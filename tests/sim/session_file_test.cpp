@@ -179,9 +179,13 @@ TEST(SessionFile, AWrongStructureNamesWhereAndWhat) {
     std::string expected;   // part of the message
   };
   const Case cases[] = {
-      {R"({"path": "C:\\K\\A.SLDPRT"})", "documents[0]: Feld »kind« fehlt"},
-      {R"({"kind": "Teil", "path": "C:\\K\\A.SLDPRT"})", "documents[0].kind: erwartet"},
-      {R"({"kind": 1, "path": "C:\\K\\A.SLDPRT"})", "documents[0].kind: erwartet einen Text"},
+      {R"({"path": "C:\\K\\A.SLDPRT"})", "documents[0] (A.SLDPRT): Feld »kind« fehlt"},
+      {R"({"kind": "Teil", "path": "C:\\K\\A.SLDPRT"})",
+       "documents[0] (A.SLDPRT).kind: erwartet \"part\", \"assembly\" oder \"drawing\", nicht "
+       "\"Teil\""},
+      {R"({"kind": "Teil", "title": "Zeichnung1"})", "documents[0] (Zeichnung1).kind: erwartet"},
+      {R"({"kind": 1, "path": "C:\\K\\A.SLDPRT"})",
+       "documents[0] (A.SLDPRT).kind: erwartet einen Text"},
       {R"({"kind": "part"})", "braucht einen »title«"},
       {R"({"kind": "part", "path": "C:\\K\\A.SLDPRT", "loaded": "ja"})",
        "documents[0] (A.SLDPRT).loaded: erwartet true oder false"},
@@ -209,7 +213,11 @@ TEST(SessionFile, AWrongStructureNamesWhereAndWhat) {
       {R"({"kind": "drawing", "path": "C:\\K\\A.SLDDRW", "views": [{"model": "m", "dimensions": [{"tolerance": "7", "value": 1}]}]})",
        "dimensions[0].tolerance: erwartet eine ganze Zahl"},
       {part + R"(, {"kind": "part", "path": "c:/k/a.sldprt", "title": "B"})",
-       "documents[1]: Pfad »c:/k/a.sldprt« kommt zweimal vor"},
+       "documents[1] (B): Pfad »c:/k/a.sldprt« kommt zweimal vor"},
+      {R"({"kind": "part", "path": "C:\\K\\A.SLDPRT", "active": true}, )"
+       R"({"kind": "drawing", "path": "C:\\K\\B.SLDDRW", "active": true})",
+       "documents[1] (B.SLDDRW): nur ein Dokument kann aktiv sein; aktiv ist schon documents[0] "
+       "(A.SLDPRT)"},
       {part + ", 42", "documents[1]: erwartet ein Objekt"},
   };
   for (const auto& c : cases) {
@@ -243,15 +251,39 @@ TEST(SessionFile, AFailedLoadLeavesTheSessionAsItWas) {
   EXPECT_EQ(sessionText(s), before);
 }
 
-TEST(SessionFile, AMissingFileIsNamed) {
+// A missing file or a folder: the message names the path and tells why in German.
+TEST(SessionFile, AFileThatCannotBeReadOrSavedIsNamedWithItsReason) {
+  TempDir dir;
+  const struct {
+    fs::path path;
+    const char* why;
+  } cases[] = {
+      {kData / "fehlt.json", "die Datei oder ihr Ordner fehlt"},
+      {dir.path(), "das ist ein Ordner, keine Datei"},
+      {dir.path() / "kein-ordner" / "x.json", "die Datei oder ihr Ordner fehlt"},
+  };
   Session s;
-  try {
-    loadSession(s, kData / "fehlt.json");
-    FAIL() << "no error";
-  } catch (const SessionFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("fehlt.json« lässt sich nicht lesen"), std::string::npos)
-        << e.what();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      loadSession(s, c.path);
+      ADD_FAILURE() << "no error";
+    } catch (const SessionFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Die Sitzungsdatei »" + c.path.string() + "« lässt sich nicht lesen: " + c.why);
+      EXPECT_EQ(e.file(), c.path.string());
+    }
   }
+  try {
+    saveSession(s, dir.path());
+    ADD_FAILURE() << "no error";
+  } catch (const SessionFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Die Sitzungsdatei »" + dir.path().string() +
+                                         "« lässt sich nicht speichern: das ist ein Ordner, "
+                                         "keine Datei");
+  }
+  EXPECT_TRUE(fs::is_directory(dir.path()));
+  EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(SessionFile, SavingReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
