@@ -39,6 +39,22 @@ void markieren(Sicherung& s, const std::string& name, Stand stand) {
   if (Gesichert* g = s.finden(name)) g->stand = stand;
 }
 
+bool warDa(Sicherung& s, const std::string& name) {
+  const Gesichert* g = s.finden(name);
+  return g && g->vorhanden;
+}
+
+std::string bereich(const std::string* konfiguration) {
+  return konfiguration ? " der Konfiguration »" + *konfiguration + "«" : "";
+}
+
+// SolidWorks answers false for a property it will not delete or add; going on as if it had
+// would leave the old value in place, or none, with the command saying it was done.
+[[noreturn]] void abgelehnt(const char* mitglied, const std::string& dokument,
+                            const std::string& grund) {
+  throw AutomationError(mitglied, dokument, "SolidWorks hat " + grund);
+}
+
 }  // namespace
 
 Gesichert* Sicherung::finden(const std::string& name) {
@@ -70,13 +86,17 @@ Rückschrieb zurückschreiben(cad::Document& doc, Sicherung& s) {
   for (auto& g : s.eigenschaften) {
     if (g.stand == Stand::geschrieben) {
       // The written value goes first, so that the old one can be added back with its type.
+      bool weg = false;
       try {
-        doc.DeleteCustomInfo2(s.konfiguration, g.name);
-        g.stand = Stand::gelöscht;
+        weg = doc.DeleteCustomInfo2(s.konfiguration, g.name);
       } catch (const AutomationError&) {
+        weg = false;
+      }
+      if (!weg) {
         (g.vorhanden ? r.neuerWert : r.zusätzlich).push_back(g.name);
         continue;
       }
+      g.stand = Stand::gelöscht;
     }
     if (g.stand != Stand::gelöscht) continue;
     if (!g.vorhanden) {
@@ -141,16 +161,26 @@ void schreiben(cad::Document& doc, std::span<const std::string> löschen,
   for (auto& s : sicherungen) {
     for (auto& g : s.eigenschaften) g.stand = Stand::unberührt;
   }
+  Sicherung& allgemein = sicherungen.front();
   Sicherung& hinzu = sicherungen.back();
+  const std::string dokument = allgemein.dokument;
   try {
     for (const auto& name : löschen) {
       // A name that is not there is no error; one that stays was not touched.
-      if (doc.DeleteCustomInfo(name)) markieren(sicherungen.front(), name, Stand::gelöscht);
+      if (doc.DeleteCustomInfo(name)) {
+        markieren(allgemein, name, Stand::gelöscht);
+      } else if (warDa(allgemein, name)) {
+        abgelehnt("DeleteCustomInfo", dokument, "die Eigenschaft »" + name + "« nicht gelöscht");
+      }
     }
     if (konfiguration) {
       for (const auto& e : einträge) {
         if (doc.DeleteCustomInfo2(*konfiguration, e.name)) {
           markieren(hinzu, e.name, Stand::gelöscht);
+        } else if (warDa(hinzu, e.name)) {
+          abgelehnt(
+              "DeleteCustomInfo2", dokument,
+              "die Eigenschaft »" + e.name + "«" + bereich(konfiguration) + " nicht gelöscht");
         }
       }
     }
@@ -158,7 +188,12 @@ void schreiben(cad::Document& doc, std::span<const std::string> löschen,
       const bool neu =
           konfiguration ? doc.AddCustomInfo3(*konfiguration, e.name, cad::swCustomInfoText, e.wert)
                         : doc.AddCustomInfo(e.name, "Text", e.wert);
-      if (neu) markieren(hinzu, e.name, Stand::geschrieben);
+      if (!neu) {
+        abgelehnt(konfiguration ? "AddCustomInfo3" : "AddCustomInfo", dokument,
+                  "die Eigenschaft »" + e.name + "«" + bereich(konfiguration) + " mit dem Wert »" +
+                      e.wert + "« nicht angelegt");
+      }
+      markieren(hinzu, e.name, Stand::geschrieben);
     }
   } catch (const AutomationError& fehler) {
     const bool berührt = std::any_of(sicherungen.begin(), sicherungen.end(), [](auto& s) {

@@ -4,6 +4,13 @@
 
 namespace bk {
 
+void neuAufbauen(cad::Document& doc) {
+  if (doc.EditRebuild()) return;
+  throw AutomationError("EditRebuild", doc.GetTitle(),
+                        "SolidWorks hat das Dokument nicht neu aufgebaut; der Blattkopf zeigt die "
+                        "neuen Werte erst nach dem nächsten Rebuild");
+}
+
 void startdokumentZurück(cad::Application& swApp, const std::string& name,
                          const AutomationError& fehler,
                          const std::function<std::shared_ptr<cad::Document>()>& aktivieren) {

@@ -37,6 +37,10 @@ auto fürDokument(const std::string& dokument, F&& aufruf) -> decltype(aufruf())
   }
 }
 
+// EditRebuild. SolidWorks answering false is a failure like a thrown one: the title block
+// would go on showing the old values while the command said it was done.
+void neuAufbauen(cad::Document& doc);
+
 // After a failure while another document was active: the start document, named so for the
 // user, made active again by `aktivieren` (which gives none when it cannot), and the failure
 // thrown on with a sentence saying so, or saying which document is active now.

@@ -73,6 +73,16 @@ class Handle {
     }
   }
 
+  // The call of a member that answers whether it succeeded: true when it is to refuse.
+  bool ask(const char* member, const std::string& target, std::vector<std::string> args = {}) {
+    const bool refuses = session_.receive(received(member, target, std::move(args)), true);
+    if (!session_.contains(*doc_) || !doc_->loaded) {
+      throw AutomationError(member, target, "Das Dokument ist nicht mehr geöffnet");
+    }
+    return refuses;
+  }
+  bool answer(bool value) { return session_.answered(value); }
+
   void requireDrawing(const char* member, const std::string& target) {
     if (!doc_->isDrawing()) {
       throw AutomationError(member, target, "Das Dokument ist keine Zeichnung");
@@ -295,10 +305,10 @@ class DocumentObject : public cad::Document, Handle {
     return std::make_shared<ConfigurationObject>(session_, doc_, c->name);
   }
   bool ShowConfiguration(const std::string& name) override {
-    call("ShowConfiguration", title(), {name});
-    if (!doc_->configuration(name)) return false;
+    if (ask("ShowConfiguration", title(), {name})) return false;
+    if (!doc_->configuration(name)) return answer(false);
     doc_->activeConfiguration = name;
-    return true;
+    return answer(true);
   }
 
   std::string CustomInfo(const std::string& name) override {
@@ -321,26 +331,28 @@ class DocumentObject : public cad::Document, Handle {
   }
   bool AddCustomInfo(const std::string& name, const std::string& type,
                      const std::string& value) override {
-    call("AddCustomInfo", title(), {name, type, value});
-    if (type.empty()) return false;
-    return doc_->properties.add(name, type, value);
+    if (ask("AddCustomInfo", title(), {name, type, value})) return false;
+    if (type.empty()) return answer(false);
+    return answer(doc_->properties.add(name, type, value));
   }
   bool AddCustomInfo3(const std::string& configuration, const std::string& name, long type,
                       const std::string& value) override {
-    call("AddCustomInfo3", title(), {configuration, name, std::to_string(type), value});
+    if (ask("AddCustomInfo3", title(), {configuration, name, std::to_string(type), value})) {
+      return false;
+    }
     Properties& p = existingProperties("AddCustomInfo3", configuration);
     const char* typeName = typeNameOf(type);
-    if (!typeName) return false;
-    return p.add(name, typeName, value);
+    if (!typeName) return answer(false);
+    return answer(p.add(name, typeName, value));
   }
   bool DeleteCustomInfo(const std::string& name) override {
-    call("DeleteCustomInfo", title(), {name});
-    return doc_->properties.remove(name);
+    if (ask("DeleteCustomInfo", title(), {name})) return false;
+    return answer(doc_->properties.remove(name));
   }
   bool DeleteCustomInfo2(const std::string& configuration, const std::string& name) override {
-    call("DeleteCustomInfo2", title(), {configuration, name});
+    if (ask("DeleteCustomInfo2", title(), {configuration, name})) return false;
     Properties* p = properties(configuration);
-    return p && p->remove(name);
+    return answer(p && p->remove(name));
   }
 
   std::vector<std::string> GetCustomInfoNames2(const std::string& configuration) override {
@@ -356,11 +368,11 @@ class DocumentObject : public cad::Document, Handle {
   }
 
   bool EditRebuild() override {
-    call("EditRebuild", title());
+    if (ask("EditRebuild", title())) return false;
     // The count stops at its largest value rather than wrap.
     if (doc_->rebuilds < std::numeric_limits<int>::max()) ++doc_->rebuilds;
     doc_->rebuiltProperties = doc_->properties;
-    return true;
+    return answer(true);
   }
   std::vector<double> GetMassProperties() override {
     call("GetMassProperties", title());
@@ -379,12 +391,14 @@ class DocumentObject : public cad::Document, Handle {
     return 0;
   }
   bool SetUserPreferenceDoubleValue(long preference, double value) override {
-    call("SetUserPreferenceDoubleValue", title(), {std::to_string(preference), number(value)});
-    if (preference != cad::swMaterialPropertyDensity || !doc_->isPart() || !(value > 0)) {
+    if (ask("SetUserPreferenceDoubleValue", title(), {std::to_string(preference), number(value)})) {
       return false;
     }
+    if (preference != cad::swMaterialPropertyDensity || !doc_->isPart() || !(value > 0)) {
+      return answer(false);
+    }
     doc_->density = value;
-    return true;
+    return answer(true);
   }
 
   std::shared_ptr<cad::LayerManager> GetLayerManager() override {

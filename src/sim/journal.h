@@ -20,6 +20,9 @@ struct Call {
   // A property put ("visible = true", "CustomInfo(Benennung) = Welle"): the value assigned.
   std::optional<std::string> assigned;
   bool failed = false;  // an injected fault made it throw
+  // What a member that tells whether it succeeded answered; an injected refusal gives false.
+  std::optional<bool> answer;
+  bool refused = false;  // an injected refusal made it answer false without acting
 
   // "Welle.SLDDRW: DeleteCustomInfo(Benennung)", "Welle.SLDDRW: CustomInfo(Datum) = 22.12.2026",
   // "SldWorks: visible = true"
@@ -28,7 +31,11 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
-// A call that is to throw bk::AutomationError(member, target, reason).
+// A call that is to throw bk::AutomationError(member, target, reason), or, as a refusal, to
+// answer false and do nothing, as SolidWorks does with a value it will not take. A refusal
+// applies only to the members that answer whether they succeeded (AddCustomInfo,
+// AddCustomInfo3, DeleteCustomInfo, DeleteCustomInfo2, EditRebuild, ShowConfiguration,
+// SetUserPreferenceDoubleValue); on any other member it does not match.
 struct Fault {
   Fault(std::string member, std::string target = {}, int occurrence = 1, std::string reason = {},
         std::function<bool(const Call&)> when = {})
@@ -46,6 +53,14 @@ struct Fault {
   std::string reason;
   // Narrows the match further, e.g. to property puts or to certain arguments.
   std::function<bool(const Call&)> when;
+  bool refusal = false;
+
+  static Fault refusing(std::string member, std::string target = {}, int occurrence = 1,
+                        std::function<bool(const Call&)> when = {}) {
+    Fault f(std::move(member), std::move(target), occurrence, {}, std::move(when));
+    f.refusal = true;
+    return f;
+  }
 };
 
 }  // namespace bk::sim

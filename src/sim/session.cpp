@@ -222,7 +222,12 @@ void Session::setJournalLimit(std::size_t limit) {
   }
 }
 
-void Session::receive(Call call) {
+bool Session::answered(bool value) {
+  if (!journal_.empty()) journal_.back().answer = value;
+  return value;
+}
+
+bool Session::receive(Call call, bool answers) {
   if (journal_.size() >= journalLimit_) {
     journal_.pop_front();
     ++dropped_;
@@ -232,6 +237,7 @@ void Session::receive(Call call) {
 
   std::string reason;
   bool fails = false;
+  bool refuses = false;
   if (received.member == "attach" && !reachable_) {
     fails = true;
     reason = "SolidWorks ist nicht erreichbar";
@@ -241,10 +247,10 @@ void Session::receive(Call call) {
     const Fault& f = it->fault;
     const bool matches = f.member == received.member &&
                          (f.target.empty() || f.target == received.target) &&
-                         (!f.when || f.when(received));
+                         (!f.when || f.when(received)) && (!f.refusal || answers);
     if (matches && it->seen < std::numeric_limits<int>::max()) ++it->seen;
-    if (matches && !fails && (f.occurrence == 0 || it->seen >= f.occurrence)) {
-      fails = true;
+    if (matches && !fails && !refuses && (f.occurrence == 0 || it->seen >= f.occurrence)) {
+      (f.refusal ? refuses : fails) = true;
       reason = !f.reason.empty()             ? f.reason
                : received.member == "attach" ? "SolidWorks ist nicht erreichbar"
                                              : "Simulierter Fehler";
@@ -259,6 +265,11 @@ void Session::receive(Call call) {
     received.failed = true;
     throw AutomationError(received.member, received.target, reason);
   }
+  if (refuses) {
+    received.refused = true;
+    received.answer = false;
+  }
+  return refuses;
 }
 
 }  // namespace bk::sim

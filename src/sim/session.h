@@ -108,8 +108,11 @@ class Session {
   bool reachable() const { return reachable_; }
 
   // Journals a call an automation object received; throws bk::AutomationError when an
-  // injected fault matches it.
-  void receive(Call call);
+  // injected fault matches it. For a member that answers whether it succeeded (answers):
+  // true when an injected refusal matches, and the member is to answer false without acting.
+  bool receive(Call call, bool answers = false);
+  // Notes the answer of the call received last, and gives it back.
+  bool answered(bool value);
 
  private:
   void load(const DocumentPtr& doc);

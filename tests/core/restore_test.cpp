@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/abbruch.h"
 #include "core/notices.h"
 #include "core/properties.h"
@@ -88,6 +90,73 @@ TEST(Restore, AReCreatingWriteThatCannotFinishPutsEveryDeletedPropertyBack) {
     EXPECT_EQ(sortiert(doc->properties), sortiert(vorher()));
     EXPECT_EQ(sortiert(doc->configuration("lang")->properties), sortiert(vorher()));
     EXPECT_TRUE(doc->configuration("Standard")->properties.items.empty());
+  }
+}
+
+TEST(Restore, ARefusalIsToldWithWhatWasRefusedAndPutBackAsAFailureIs) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    bool konfiguration;
+    const char* text;  // the message's first sentence
+  };
+  const Case cases[] = {
+      {"a deletion of a property that is there", sim::Fault::refusing("DeleteCustomInfo", "", 7),
+       false,
+       "»DeleteCustomInfo« auf »Welle.SLDPRT« ist fehlgeschlagen: SolidWorks hat die "
+       "Eigenschaft »Datum« nicht gelöscht."},
+      {"an addition", sim::Fault::refusing("AddCustomInfo", "", 2), false,
+       "»AddCustomInfo« auf »Welle.SLDPRT« ist fehlgeschlagen: SolidWorks hat die Eigenschaft "
+       "»Bezeichnung« mit dem Wert »Welle neu« nicht angelegt."},
+      {"a configuration's deletion", sim::Fault::refusing("DeleteCustomInfo2", "", 6), true,
+       "»DeleteCustomInfo2« auf »Welle.SLDPRT« ist fehlgeschlagen: SolidWorks hat die "
+       "Eigenschaft »Datum« der Konfiguration »lang« nicht gelöscht."},
+      {"a configuration's addition", sim::Fault::refusing("AddCustomInfo3", "", 2), true,
+       "»AddCustomInfo3« auf »Welle.SLDPRT« ist fehlgeschlagen: SolidWorks hat die Eigenschaft "
+       "»Bezeichnung« der Konfiguration »lang« mit dem Wert »Welle neu« nicht angelegt."},
+      {"the rebuild", sim::Fault::refusing("EditRebuild"), false,
+       "»EditRebuild« auf »Welle.SLDPRT« ist fehlgeschlagen: SolidWorks hat das Dokument nicht "
+       "neu aufgebaut; der Blattkopf zeigt die neuen Werte erst nach dem nächsten Rebuild."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Büro b;
+    auto t = test::teil(test::kWellePrt, {"Standard", "lang"});
+    t.properties = vorher();
+    t.configuration("lang")->properties = vorher();
+    auto doc = b.add(std::move(t), true);
+    b.w.txtBkAktKonf.text = "lang";
+    b.w.txtBkBenennung.text = "Welle neu";
+    b.session.inject(c.fault);
+    const std::string text = fehlertext([&] {
+      if (c.konfiguration) {
+        b.w.barBkKonfigSpezEintragen();
+      } else {
+        b.w.barBkEintragenMod_BG();
+      }
+    });
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+    ASSERT_EQ(std::count_if(b.session.journal().begin(), b.session.journal().end(),
+                            [](const sim::Call& call) { return call.refused; }),
+              1);
+    if (std::string(c.fault.member) == "EditRebuild") {
+      // Everything was written; only the title block does not show it yet.
+      EXPECT_EQ(doc->properties.value("Bezeichnung"), "Welle neu");
+      EXPECT_EQ(doc->rebuilds, 0);
+      EXPECT_NE(text.find("Was bis dahin eingetragen wurde, bleibt eingetragen."),
+                std::string::npos);
+      continue;
+    }
+    EXPECT_NE(text.find("Die Eigenschaften, die der Befehl in »Welle.SLDPRT« gelöscht hatte, "
+                        "wurden wiederhergestellt."),
+              std::string::npos)
+        << text;
+    auto sortiert = [](sim::Properties p) {
+      std::sort(p.items.begin(), p.items.end(), [](auto& x, auto& y) { return x.name < y.name; });
+      return p.items;
+    };
+    EXPECT_EQ(sortiert(doc->properties), sortiert(vorher()));
+    EXPECT_EQ(sortiert(doc->configuration("lang")->properties), sortiert(vorher()));
   }
 }
 

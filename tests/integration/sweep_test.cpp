@@ -274,7 +274,16 @@ struct Stelle {
   std::size_t index = 0;
   sim::Call call;         // SolidWorks
   std::string operation;  // workbook
+  // The call answers false, as SolidWorks does for what it refuses, instead of throwing.
+  bool ablehnen = false;
 };
+
+// Refusals the steps tell with a notice of their own and go on without: the density, and
+// the configuration the volume step asks for.
+bool selbstGemeldet(const Stelle& s) {
+  return s.ablehnen &&
+         (s.call.member == "SetUserPreferenceDoubleValue" || s.call.member == "ShowConfiguration");
+}
 
 struct Befehl {
   std::string name;
@@ -502,9 +511,17 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
     }
     stellen.push_back({true, i, {}, o[i]});
   }
+  // Second round: every call that told it succeeded answers false instead.
+  std::size_t ablehnungen = 0;
+  for (std::size_t i = 0; i < clean.calls.size(); ++i) {
+    if (clean.calls[i].answer != true) continue;
+    stellen.push_back({false, i, clean.calls[i], {}, true});
+    ++ablehnungen;
+  }
   ASSERT_GT(stellen.size(), 10u);
-  std::printf("[ sites    ] %s: %zu (SolidWorks %zu, Arbeitsmappe %zu", b.name.c_str(),
-              stellen.size(), clean.calls.size(), clean.operationen.size() - ausgelassen);
+  std::printf("[ sites    ] %s: %zu (SolidWorks %zu, Arbeitsmappe %zu, refusals %zu",
+              b.name.c_str(), stellen.size(), clean.calls.size(),
+              clean.operationen.size() - ausgelassen, ablehnungen);
   if (ausgelassen) std::printf("; of the check's cell reads %zu left out", ausgelassen);
   std::printf(")\n");
   std::fflush(stdout);
@@ -518,7 +535,9 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
       testing::ScopedFakeTestPartResultReporter abfangen(
           testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &befunde);
       [&] {
-        SCOPED_TRACE(s.mappe ? "Arbeitsmappe: " + s.operation : "SolidWorks: " + s.call.text());
+        SCOPED_TRACE(s.mappe      ? "Arbeitsmappe: " + s.operation
+                     : s.ablehnen ? "SolidWorks lehnt ab: " + s.call.text()
+                                  : "SolidWorks: " + s.call.text());
         Welt welt;
         bereit(welt, b);
         ASSERT_EQ(welt.session.active(), welt.session.findByPath(startdokument->path));
@@ -534,18 +553,45 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
             }
           }
           // The fault sees each matching call; the last it sees is the one that fails.
+          const auto merken = [&welt](const sim::Call&) {
+            welt.mappe.swStandBeimFehler = welt.mappe.journal.size();
+            return true;
+          };
           welt.session.inject(
-              {s.call.member, s.call.target, vorige + 1, "eingespielt", [&welt](const sim::Call&) {
-                 welt.mappe.swStandBeimFehler = welt.mappe.journal.size();
-                 return true;
-               }});
+              s.ablehnen
+                  ? sim::Fault::refusing(s.call.member, s.call.target, vorige + 1, merken)
+                  : sim::Fault(s.call.member, s.call.target, vorige + 1, "eingespielt", merken));
         }
         ausführen(welt.toolkit, [&] { b.befehl(welt); });
         const auto& shown = welt.toolkit.shown;
         const auto fehler = std::count_if(shown.begin(), shown.end(),
                                           [](auto& m) { return m.first == kFehlertitel; });
 
-        if (inDerPrüfung(s) && s.operation == "Worksheets(11)") {
+        if (selbstGemeldet(s)) {
+          // Told by the step, naming what was refused and the document; the command goes on
+          // without it and says nothing of a density it did not set.
+          EXPECT_EQ(fehler, 0);
+          const bool dichte = s.call.member == "SetUserPreferenceDoubleValue";
+          const std::string merkmal = dichte
+                                          ? "SolidWorks hat die Dichte " + s.call.args.at(1)
+                                          : "hat keine Konfiguration »" + s.call.args.at(0) + "«";
+          test::Meldungen ohne;
+          int notiz = 0;
+          for (const auto& m : shown) {
+            if (m.second.find(merkmal) == std::string::npos) {
+              ohne.push_back(m);
+              continue;
+            }
+            ++notiz;
+            EXPECT_NE(m.second.find(dokumentZu(s)), std::string::npos) << m.second;
+          }
+          EXPECT_EQ(notiz, 1) << merkmal;
+          test::Meldungen erwartet;
+          for (const auto& m : clean.meldungen) {
+            if (m.second != "Die Dichte wurde erfolgreich eingetragen") erwartet.push_back(m);
+          }
+          EXPECT_EQ(ohne, erwartet);
+        } else if (inDerPrüfung(s) && s.operation == "Worksheets(11)") {
           // A last worksheet that does not answer is, to the check, one that is missing: it
           // tells so in its notice of findings after the refresh's own.
           EXPECT_EQ(fehler, 0);
@@ -586,6 +632,18 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
                                         [](auto& m) { return m.first == kFehlertitel; });
           EXPECT_NE(box->second.find("»" + mitgliedZu(s) + "«"), std::string::npos) << box->second;
           EXPECT_NE(box->second.find(dokumentZu(s)), std::string::npos) << box->second;
+          if (s.ablehnen) {
+            // Told as a refusal, with the property and the value SolidWorks would not take.
+            EXPECT_NE(box->second.find("SolidWorks hat "), std::string::npos) << box->second;
+            const auto& a = s.call.args;
+            if (s.call.member == "AddCustomInfo" || s.call.member == "AddCustomInfo3") {
+              const std::size_t n = s.call.member == "AddCustomInfo" ? 0 : 1;
+              EXPECT_NE(box->second.find("»" + a.at(n) + "«"), std::string::npos) << box->second;
+              EXPECT_NE(box->second.find("»" + a.back() + "«"), std::string::npos) << box->second;
+            } else if (!a.empty()) {
+              EXPECT_NE(box->second.find("»" + a.back() + "«"), std::string::npos) << box->second;
+            }
+          }
           if (inDerPrüfung(s)) {
             // The refresh itself was done and said so; the failed check is the last word.
             EXPECT_TRUE(std::any_of(shown.begin(), box, erfolg));
@@ -610,7 +668,7 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
             }
           } else {
             ASSERT_GT(journal.size(), s.index);
-            EXPECT_TRUE(journal[s.index].failed);
+            EXPECT_TRUE(s.ablehnen ? journal[s.index].refused : journal[s.index].failed);
             fehlerStand = s.index + 1;
             ASSERT_TRUE(welt.mappe.swStandBeimFehler.has_value());
             for (std::size_t i = *welt.mappe.swStandBeimFehler; i < welt.mappe.journal.size();
@@ -621,7 +679,9 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
           }
           for (std::size_t i = fehlerStand; i < journal.size(); ++i) {
             const sim::Call& c = journal[i];
-            const bool zurück = c.member == "DeleteCustomInfo2" || c.member == "AddCustomInfo3";
+            // Putting back, and reading the document's name for the message.
+            const bool zurück = c.member == "DeleteCustomInfo2" || c.member == "AddCustomInfo3" ||
+                                c.member == "GetTitle";
             const bool start =
                 (c.member == "ActivateDoc2" && c.args.at(0) == startdokument->path) ||
                 (c.member == "ActivateDoc" && c.args.at(0) == startdokument->title) ||

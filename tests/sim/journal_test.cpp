@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim/workshop.h"
 
 namespace bk::sim {
@@ -154,6 +156,62 @@ TEST(Faults, AFailedCallHasNoEffectAndAOnceFaultFiresOnce) {
   }
   EXPECT_EQ(w.welleDrw->properties.value("Benennung"), "Welle");
   EXPECT_TRUE(drawing->DeleteCustomInfo("Benennung"));
+}
+
+TEST(Faults, ARefusalAnswersFalseAndChangesNothing) {
+  struct Case {
+    const char* member;
+    std::function<bool(cad::Document&)> call;
+    std::function<bool(Workshop&)> unchanged;
+  };
+  const Case cases[] = {
+      {"AddCustomInfo", [](cad::Document& d) { return d.AddCustomInfo("Neu", "Text", "x"); },
+       [](Workshop& w) { return w.wellePrt->properties.find("Neu") == nullptr; }},
+      {"AddCustomInfo3",
+       [](cad::Document& d) { return d.AddCustomInfo3("lang", "Neu", cad::swCustomInfoText, "x"); },
+       [](Workshop& w) {
+         return w.wellePrt->configuration("lang")->properties.find("Neu") == nullptr;
+       }},
+      {"DeleteCustomInfo", [](cad::Document& d) { return d.DeleteCustomInfo("Benennung"); },
+       [](Workshop& w) { return w.wellePrt->properties.value("Benennung") == "Welle"; }},
+      {"DeleteCustomInfo2",
+       [](cad::Document& d) { return d.DeleteCustomInfo2("lang", "Benennung"); },
+       [](Workshop& w) {
+         return w.wellePrt->configuration("lang")->properties.value("Benennung") == "lang";
+       }},
+      {"EditRebuild", [](cad::Document& d) { return d.EditRebuild(); },
+       [](Workshop& w) { return w.wellePrt->rebuilds == 0; }},
+      {"ShowConfiguration", [](cad::Document& d) { return d.ShowConfiguration("lang"); },
+       [](Workshop& w) { return w.wellePrt->activeConfiguration == "Standard"; }},
+      {"SetUserPreferenceDoubleValue",
+       [](cad::Document& d) {
+         return d.SetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity, 2700);
+       },
+       [](Workshop& w) { return w.wellePrt->density == 7850; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    Workshop w;
+    w.wellePrt->properties.set("Benennung", "Welle");
+    w.wellePrt->configuration("lang")->properties.set("Benennung", "lang");
+    auto doc = w.object(w.wellePrt);
+    w.session.clearJournal();
+    w.session.inject(Fault::refusing(c.member));
+    EXPECT_FALSE(c.call(*doc));
+    EXPECT_TRUE(c.unchanged(w));
+    ASSERT_EQ(w.session.journal().size(), 1u);
+    EXPECT_TRUE(w.session.journal().back().refused);
+    EXPECT_EQ(w.session.journal().back().answer, false);
+    // Once: the same call then does what it is asked and says so.
+    EXPECT_TRUE(c.call(*doc));
+    EXPECT_FALSE(c.unchanged(w));
+    EXPECT_EQ(w.session.journal().back().answer, true);
+  }
+  // A member that answers nothing does not refuse: the refusal does not match it.
+  Workshop w;
+  w.session.inject(Fault::refusing("GetTitle", "", 0));
+  EXPECT_EQ(w.object(w.deckel)->GetTitle(), "Deckel.SLDPRT");
+  EXPECT_FALSE(w.session.journal().back().refused);
 }
 
 TEST(Faults, EveryOccurrenceUntilCleared) {

@@ -123,7 +123,7 @@ void FrmBkPassung::Passungen_eintragen() {
       einträge.push_back({passungsEigenschaft(spalte, k), text(spalte, k)});
   }
   eigenschaften::schreiben(*doc, einträge, chkGenPropPas.checked);
-  doc->EditRebuild();
+  neuAufbauen(*doc);
   if (!fehlendeLayer.empty()) layerFehlen(p.toolkit, doc->GetTitle(), fehlendeLayer);
 }
 

@@ -108,7 +108,7 @@ void FrmBkÄnderungen::Änderungen_eintragen() {
     }
   }
   eigenschaften::schreiben(*doc, einträge, chkGenPropÄnd.checked);
-  doc->EditRebuild();
+  neuAufbauen(*doc);
 }
 
 void FrmBkÄnderungen::cmdBkÄndEintrag_Click() {

@@ -34,7 +34,7 @@ void FrmBkInfo::felderSchreiben(cad::Document& doc, Dokumentnamen namen,
   }
   eigenschaften::schreiben(doc, löschliste(), einträge, chkGenProp.checked, konfiguration);
   if (chkRebuild.checked) {
-    doc.EditRebuild();
+    neuAufbauen(doc);
   } else {
     rebuildHinweis(p.toolkit);
   }
