@@ -129,12 +129,21 @@ TEST_F(ChangingWorkbook, ASaveOverTheFileWhileItIsReadGivesOneVersionOrTheNotice
   test::writeBytes(path, (*versions_)[0]);
   std::atomic<bool> stop{false};
   std::atomic<int> saves{0};
+  // The longest pause within a save: one longer than the reader's quiet time cannot be told from
+  // a finished save, so a mix after such a pause says the machine stalled the editor.
+  std::atomic<long> longestPause{0};
   std::thread editor([&] {
     for (std::size_t n = 1; !stop; ++n) {
       const Bytes& v = (*versions_)[n % 2];
       const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
+      auto last = std::chrono::steady_clock::now();
       for (std::size_t at = 0; at < v.size(); at += 4096) {
+        const auto now = std::chrono::steady_clock::now();
+        const long pause =
+            std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+        if (pause > longestPause) longestPause = pause;
+        last = now;
         const std::size_t len = std::min<std::size_t>(4096, v.size() - at);
         ASSERT_EQ(::pwrite(fd, v.data() + at, len, static_cast<off_t>(at)),
                   static_cast<ssize_t>(len));
@@ -170,8 +179,8 @@ TEST_F(ChangingWorkbook, ASaveOverTheFileWhileItIsReadGivesOneVersionOrTheNotice
   editor.join();
   std::cout << "[ Lesen beim Speichern ] " << saves << " Speicherungen, " << read[0] << " + "
             << read[1] << " Lesungen einer Fassung, " << told << " mit Hinweis, " << mixed
-            << " gemischt\n";
-  EXPECT_EQ(mixed, 0);
+            << " gemischt, längste Pause in einer Speicherung " << longestPause << " µs\n";
+  EXPECT_EQ(mixed, 0) << "längste Pause in einer Speicherung: " << longestPause << " µs";
   EXPECT_GT(read[0], 0);
   EXPECT_GT(read[1], 0);
 }
