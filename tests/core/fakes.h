@@ -4,6 +4,7 @@
 // boxes, the system's regional settings and an in-memory lookup workbook with a journal.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,6 +43,26 @@ inline std::string mappenpfad() {
   return (std::filesystem::path("/opt/blattkopf") / "Blattkopf.xls").string();
 }
 
+// Whether Range takes the address, as the reader does: column letters A … IV in either case,
+// then a row 1 … 65536 without a leading zero.
+inline bool zelladresse(const std::string& a) {
+  std::size_t i = 0;
+  int spalte = 0;
+  while (i < a.size() && std::isalpha(static_cast<unsigned char>(a[i])) && (a[i] & 0x80) == 0) {
+    spalte = spalte * 26 + (std::toupper(static_cast<unsigned char>(a[i])) - 'A' + 1);
+    if (spalte > 256) return false;
+    ++i;
+  }
+  if (i == 0 || i == a.size() || a[i] == '0') return false;
+  long zeile = 0;
+  for (; i < a.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(a[i]))) return false;
+    zeile = zeile * 10 + (a[i] - '0');
+    if (zeile > 65536) return false;
+  }
+  return true;
+}
+
 // Cells by worksheet position and address.
 using Zellen = std::map<std::int16_t, std::map<std::string, sheet::CellValue>>;
 
@@ -67,15 +88,27 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
 
   class Sheet : public sheet::Worksheet, public sheet::UsedRange, public sheet::CellBlock {
    public:
-    Sheet(MemorySpreadsheet& owner, std::int16_t position) : owner_(owner), position_(position) {}
+    Sheet(MemorySpreadsheet& owner, std::int16_t position, std::shared_ptr<const bool> closed)
+        : owner_(owner), position_(position), closed_(std::move(closed)) {}
     sheet::CellValue Range(const std::string& address) override {
       ++owner_.cellReads;
+      // As the spreadsheet application: a closed workbook's worksheets answer no more.
+      if (*closed_) {
+        throw AutomationError("Range", "Blattkopf.xls", "Die Arbeitsmappe ist bereits geschlossen");
+      }
+      if (!zelladresse(address)) {
+        throw AutomationError("Range", "Blattkopf.xls", "»" + address + "« ist keine Zelladresse");
+      }
       auto s = owner_.cells.find(position_);
       if (s == owner_.cells.end()) return {};
       auto c = s->second.find(address);
       return c == s->second.end() ? sheet::CellValue{} : c->second;
     }
     std::int32_t LastUsedRow() override {
+      if (*closed_) {
+        throw AutomationError("LastUsedRow", "Blattkopf.xls",
+                              "Die Arbeitsmappe ist bereits geschlossen");
+      }
       std::int32_t letzte = 0;
       auto s = owner_.cells.find(position_);
       if (s == owner_.cells.end()) return 0;
@@ -100,22 +133,31 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
    private:
     MemorySpreadsheet& owner_;
     std::int16_t position_;
+    std::shared_ptr<const bool> closed_;
   };
 
   class Book : public sheet::Workbook {
    public:
     explicit Book(MemorySpreadsheet& owner) : owner_(owner) {}
     std::shared_ptr<sheet::Worksheet> Worksheets(std::int16_t position) override {
+      if (*closed_) {
+        throw AutomationError("Worksheets", "Blattkopf.xls",
+                              "Die Arbeitsmappe ist bereits geschlossen");
+      }
       if (position < 1 || position > owner_.sheetCount) {
         throw AutomationError("Worksheets", "Blattkopf.xls",
                               "kein Arbeitsblatt Nr. " + std::to_string(position));
       }
-      return std::make_shared<Sheet>(owner_, position);
+      return std::make_shared<Sheet>(owner_, position, closed_);
     }
-    void Close() override { owner_.journal.push_back("Close"); }
+    void Close() override {
+      owner_.journal.push_back("Close");
+      *closed_ = true;
+    }
 
    private:
     MemorySpreadsheet& owner_;
+    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
   };
 
   class Instance : public sheet::Application {

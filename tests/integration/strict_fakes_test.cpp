@@ -1,0 +1,96 @@
+// The core tests' workbook in memory refuses what the workbook reader refuses, and an opener
+// that fails reaches the user as one message naming the file and the opener's exit status.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/abbruch.h"
+#include "core/notices.h"
+#include "core/titleblock/frm_bk_info.h"
+#include "integration/demo.h"
+
+namespace bk {
+namespace {
+
+bool verweigert(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const AutomationError&) {
+    return true;
+  }
+  return false;
+}
+
+TEST(StrictFakes, TheMemoryWorkbookRefusesWhatTheReaderRefuses) {
+  xls::Spreadsheet leser;
+  test::MemorySpreadsheet speicher;
+  auto echt = leser.bind(BK_WORKBOOK_FILE);
+  auto fake = speicher.bind(test::mappenpfad());
+  auto echtesBlatt = echt->Worksheets(1);
+  auto fakeBlatt = fake->Worksheets(1);
+  const char* adressen[] = {"A2",   "b7",  "IV65536", "iv1", "IW1", "A65537", "A0", "A02",
+                            "$A$2", " A2", "A2 ",     "",    "A",   "2",      "Ä2", "A-2"};
+  for (const char* a : adressen) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(verweigert([&] { fakeBlatt->Range(a); }), verweigert([&] { echtesBlatt->Range(a); }));
+  }
+  EXPECT_TRUE(verweigert([&] { fakeBlatt->Range("IW1"); }));  // the table is not all "no"
+  EXPECT_FALSE(verweigert([&] { fakeBlatt->Range("IV65536"); }));
+
+  for (std::int16_t blatt : {0, 12}) {
+    EXPECT_EQ(verweigert([&] { fake->Worksheets(blatt); }),
+              verweigert([&] { echt->Worksheets(blatt); }));
+  }
+  echt->Close();
+  fake->Close();
+  EXPECT_TRUE(verweigert([&] { echt->Worksheets(1); }));
+  EXPECT_TRUE(verweigert([&] { fake->Worksheets(1); }));
+  // A worksheet taken before the workbook was closed answers no more either, as the
+  // spreadsheet application's objects do.
+  EXPECT_TRUE(verweigert([&] { fakeBlatt->Range("A2"); }));
+}
+
+TEST(StrictFakes, AnOpenerThatEndsWithAnErrorIsToldToTheUser) {
+  std::string muster = (std::filesystem::temp_directory_path() / "bk_opener_XXXXXX").string();
+  ASSERT_NE(mkdtemp(muster.data()), nullptr);
+  const std::filesystem::path dir = muster;
+  const std::string opener = (dir / "oeffner").string();
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nexit 3\n";
+  }
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+
+  sim::Session session;
+  sim::Connector connector{session};
+  xls::Spreadsheet workbooks(opener, std::chrono::milliseconds(2000));
+  test::RecordingToolkit toolkit;
+  test::FixedSystem system;
+  system.directory = std::filesystem::path(BK_WORKBOOK_FILE).parent_path().string();
+  Platform platform{connector, workbooks, toolkit, system};
+  FrmBkInfo w{platform};
+  const std::string pfad = (std::filesystem::path(system.directory) / "Blattkopf.xls").string();
+
+  EXPECT_FALSE(ausführen(toolkit, [&] { w.cmdBKTabbearb_Click(); }));
+  EXPECT_EQ(toolkit.shown,
+            (test::Meldungen{
+                {kFehlertitel,
+                 "Die Arbeitsmappe »" + pfad +
+                     "« ließ sich mit keinem Programm öffnen: für .xls-Dateien ist kein "
+                     "Programm eingerichtet, oder es ließ sich nicht starten (»" +
+                     opener +
+                     "« endete mit dem Rückgabewert 3).\n\nDer Befehl wurde an dieser "
+                     "Stelle abgebrochen. Was bis dahin eingetragen wurde, bleibt eingetragen."}}));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace bk
