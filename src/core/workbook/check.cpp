@@ -1,14 +1,16 @@
 #include "core/workbook/check.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/fits/letter_blocks.h"
 #include "core/platform/conversions.h"
@@ -153,7 +155,7 @@ bool istMaßstab(const std::string& text, const NumberFormat& format) {
 
 struct Eintrag {
   std::int32_t zeile;
-  sheet::CellValue wert;
+  bool zahl;  // a number cell, not a text
   std::string text;
 };
 
@@ -188,10 +190,15 @@ class Blattleser {
   // Where the cells end, when the reader can tell; else every row a worksheet can have.
   std::int32_t ende() const { return ende_; }
 
-  sheet::CellValue wert(char spalte, std::int32_t zeile) {
-    if (!vorab_ || spalte > kLetzteSpalte) return ws_.Range(zelle(spalte, zeile));
+  // Valid until the next read of the same column.
+  const sheet::CellValue& wert(char spalte, std::int32_t zeile) {
+    if (!vorab_ || spalte > kLetzteSpalte) {
+      auto& platz = einzeln_[static_cast<std::size_t>(spalte - 'A')];
+      platz = ws_.Range(zelle(spalte, zeile));
+      return platz;
+    }
     // Below the last cell every cell is empty.
-    if (zeile > ende_) return {};
+    if (zeile > ende_) return leer_;
     return werte_[static_cast<std::size_t>(zeile - 1) * kSpalten +
                   static_cast<std::size_t>(spalte - 'A')];
   }
@@ -202,6 +209,8 @@ class Blattleser {
   std::int32_t ende_ = 0;
   bool vorab_ = false;
   std::vector<sheet::CellValue> werte_;
+  std::array<sheet::CellValue, 26> einzeln_;  // the last cell read one by one, per column
+  const sheet::CellValue leer_;
 };
 
 class Prüfung {
@@ -328,7 +337,7 @@ class Prüfung {
     std::vector<Eintrag> einträge;
     std::int32_t zeile = 2;
     for (; zeile <= kLetzteZeile; ++zeile) {
-      auto wert = ws.wert('A', zeile);
+      const auto& wert = ws.wert('A', zeile);
       if (const auto* e = std::get_if<sheet::ErrorValue>(&wert.value)) {
         melden(blatt, zelle('A', zeile),
                "enthält den Fehlerwert " + fehlerwert(*e) +
@@ -337,7 +346,7 @@ class Prüfung {
       }
       std::string text = conv::cellText(wert, format_);
       if (text.empty()) break;
-      einträge.push_back({zeile, std::move(wert), std::move(text)});
+      einträge.push_back({zeile, std::holds_alternative<double>(wert.value), std::move(text)});
     }
     if (zeile > kLetzteZeile) {
       melden(blatt, zelle('A', kLetzteZeile),
@@ -374,14 +383,14 @@ class Prüfung {
   // --- worksheet 1 ------------------------------------------------------------------------
 
   void passungsliste(Blattleser& ws) {
-    const auto einträge = liste(kPassungen, ws, "A");
+    auto einträge = liste(kPassungen, ws, "A");
     std::vector<Befund> befunde;
     bool eineMitBlock = false;
-    for (const auto& e : einträge) {
+    for (auto& e : einträge) {
       const auto block = passungen::blockZu(e.text);
       if (block) {
         eineMitBlock = true;
-        passungsliste_.push_back({e.zeile, e.text});
+        passungsliste_.emplace_back(e.zeile, std::move(e.text));
         continue;
       }
       melden(befunde, kPassungen, zelle('A', e.zeile),
@@ -413,7 +422,7 @@ class Prüfung {
   // not convert stops every lookup of that letter.
   std::optional<std::int16_t> grenze(std::vector<Befund>& befunde, Blattleser& ws, char s,
                                      std::int32_t r, const std::string& folge) {
-    const auto w = ws.wert(s, r);
+    const auto& w = ws.wert(s, r);
     if (const auto* e = std::get_if<sheet::ErrorValue>(&w.value)) {
       melden(befunde, kAbmaße, zelle(s, r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
       return std::nullopt;
@@ -467,7 +476,7 @@ class Prüfung {
 
   std::optional<float> abmaß(std::vector<Befund>& befunde, Blattleser& ws, char s, std::int32_t r,
                              bool mitPassung, const std::string& folge) {
-    const auto w = ws.wert(s, r);
+    const auto& w = ws.wert(s, r);
     if (const auto* e = std::get_if<sheet::ErrorValue>(&w.value)) {
       melden(befunde, kAbmaße, zelle(s, r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
       return std::nullopt;
@@ -490,14 +499,16 @@ class Prüfung {
 
   void abmaßtabelle(Blattleser& ws) {
     std::vector<Befund> befunde;
-    std::map<std::string, std::vector<Bereich>> klassen;
+    std::unordered_map<std::string, std::vector<Bereich>> klassen;
     std::vector<std::string> klassenfolge;
     bool zeilenMitPassung = false;
     bool zeilenMitAbmaßen = false;
     // Below the last cell every row is empty, and an empty row of a block converts to 0.
     const std::int32_t ende = ws.ende();
+    char folgeFür = 0;
+    std::string folge;
     for (std::int32_t r = 2; r <= ende; ++r) {
-      const auto wa = ws.wert('A', r);
+      const auto& wa = ws.wert('A', r);
       const auto block = blockDerZeile(r);
       if (!block) {
         if (!leer(wa)) {
@@ -512,15 +523,18 @@ class Prüfung {
         }
         continue;
       }
-      const std::string folge = "; jede Suche nach Passungen mit " +
-                                zitat(std::string(1, block->buchstabe)) +
-                                ", die diese Zeile erreicht, bricht hier mit einem Fehler ab";
+      // Once per block, not per row: most rows have no finding.
+      if (block->buchstabe != folgeFür) {
+        folgeFür = block->buchstabe;
+        folge = "; jede Suche nach Passungen mit " + zitat(std::string(1, folgeFür)) +
+                ", die diese Zeile erreicht, bricht hier mit einem Fehler ab";
+      }
       std::optional<std::string> passung;
       if (const auto* e = std::get_if<sheet::ErrorValue>(&wa.value)) {
         melden(befunde, kAbmaße, zelle('A', r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
       } else {
-        const std::string a = conv::cellText(wa, format_);
-        if (!a.empty()) passung = a;
+        std::string a = conv::cellText(wa, format_);
+        if (!a.empty()) passung = std::move(a);
       }
       const auto von = grenze(befunde, ws, 'B', r, folge);
       const auto bis = grenze(befunde, ws, 'C', r, folge);
@@ -616,10 +630,10 @@ class Prüfung {
   void werkstoffe(Blattleser& ws) {
     const auto einträge = liste(kWerkstoffe, ws, "AB");
     std::vector<Befund> befunde;
-    std::map<std::string, std::int32_t> erste;
+    std::unordered_map<std::string, std::int32_t> erste;
     bool eineZahl = false;
     for (const auto& e : einträge) {
-      const auto b = ws.wert('B', e.zeile);
+      const auto& b = ws.wert('B', e.zeile);
       if (std::get_if<double>(&b.value) ||
           (std::get_if<std::string>(&b.value) && zahlText(std::get<std::string>(b.value))))
         eineZahl = true;
@@ -689,7 +703,7 @@ class Prüfung {
     std::vector<Zeile> tabelle;
     bool einKürzel = false;
     for (const auto& e : einträge) {
-      const auto b = ws.wert('B', e.zeile);
+      const auto& b = ws.wert('B', e.zeile);
       if (const auto* f = std::get_if<sheet::ErrorValue>(&b.value)) {
         melden(befunde, kBezugsquellen, zelle('B', e.zeile),
                "enthält den Fehlerwert " + fehlerwert(*f) +
@@ -707,13 +721,13 @@ class Prüfung {
     std::vector<std::optional<std::int32_t>> gleicheLangtexte(tabelle.size());
     std::vector<std::optional<std::int32_t>> gleicheKürzel(tabelle.size());
     {
-      std::map<std::string_view, std::int32_t> letzterLangtext;
+      std::unordered_map<std::string_view, std::int32_t> letzterLangtext;
       struct Letzte {
         std::int32_t zeile;
         std::string_view a;
         std::optional<std::int32_t> andererLangtext;  // the last row with a long text not `a`
       };
-      std::map<std::string_view, Letzte> letztesKürzel;
+      std::unordered_map<std::string_view, Letzte> letztesKürzel;
       for (std::size_t i = tabelle.size(); i-- > 0;) {
         const auto& z = tabelle[i];
         if (auto it = letzterLangtext.find(z.a); it != letzterLangtext.end()) {
@@ -763,7 +777,7 @@ class Prüfung {
     std::vector<Befund> befunde;
     bool einMaßstab = false;
     for (const auto& e : einträge) {
-      if (std::get_if<double>(&e.wert.value)) {
+      if (e.zahl) {
         melden(befunde, kMaßstäbe, zelle('A', e.zeile),
                "ist die Zahl " + zitat(e.text) +
                    ", kein Maßstab wie »1:2«; ohne vorangestellten Apostroph macht die "
@@ -792,7 +806,7 @@ class Prüfung {
     std::vector<Befund> befunde;
     std::vector<std::pair<std::int32_t, std::string>> codes;
     for (const auto& e : einträge) {
-      const auto b = ws.wert('B', e.zeile);
+      const auto& b = ws.wert('B', e.zeile);
       if (const auto* f = std::get_if<sheet::ErrorValue>(&b.value)) {
         melden(befunde, kBlattgrößen, zelle('B', e.zeile),
                "enthält den Fehlerwert " + fehlerwert(*f) +
@@ -811,7 +825,7 @@ class Prüfung {
     // The last row below each with the same code, found from the bottom in one pass.
     std::vector<std::optional<std::int32_t>> späterer(codes.size());
     {
-      std::map<std::string_view, std::int32_t> letzter;
+      std::unordered_map<std::string_view, std::int32_t> letzter;
       for (std::size_t i = codes.size(); i-- > 0;) {
         const auto [it, neu] = letzter.emplace(codes[i].second, codes[i].first);
         if (!neu) späterer[i] = it->second;
@@ -838,7 +852,7 @@ class Prüfung {
   std::vector<Befund> befunde_;
   std::map<std::int16_t, std::shared_ptr<sheet::Worksheet>> blätter_;
   std::vector<std::pair<std::int32_t, std::string>> passungsliste_;  // fits with a block
-  std::set<std::string> imBlock_;  // designations that stand in their own block
+  std::unordered_set<std::string> imBlock_;  // designations that stand in their own block
   bool abmaßeUngeprüft_ = false;
 };
 
