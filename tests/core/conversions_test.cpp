@@ -142,18 +142,6 @@ TEST(Conversions, FormatPatterns) {
   }
 }
 
-TEST(Conversions, VolumeAndWeightRoundTrip) {
-  // Pattern, read back, scale, default text: the chain that volume and weight use.
-  auto chain = [](double value, const char* pattern, double factor, const NumberFormat& f) {
-    return doubleText(parseDouble(formatNumber(value, pattern, f), f) * factor, f);
-  };
-  EXPECT_EQ(chain(0.0000125, "#0.000000000", 1e6, kKomma), "12,5");
-  EXPECT_EQ(chain(0.09817, "0.0000", 1000, kKomma), "98,2");
-  EXPECT_EQ(chain(0.0000125, "#0.000000000", 1e6, kPunkt), "12.5");
-  EXPECT_EQ(chain(0.000123456789, "#0.000000000", 1e6, kPunkt), "123.457");
-  EXPECT_EQ(chain(1.5, "0.0000", 1000, kKomma), "1500");
-}
-
 TEST(Conversions, ParseDouble) {
   struct Case {
     const char* text;

@@ -47,11 +47,28 @@ TEST(Demo, FitSearchFindsTheShaftsFits) {
   Demo d;
   FrmBkPassung f{d.platform};
   f.Form_Load();
+  d.toolkit.shown.clear();
   f.Passung_suchen();
-  ASSERT_FALSE(d.toolkit.shown.empty());
-  EXPECT_EQ(d.toolkit.shown.back().first, kAnwendungstitel);
-  EXPECT_FALSE(f.txtBkPaßmaß[0].text.empty());
-  EXPECT_FALSE(f.txtBkOAb[0].text.empty());
+  // The shaft's drawing: bearing seat 30 with the shaft's fit h6 alone, wheel seat 25 H7/g6,
+  // centre bore 8 H7; the deviations as ISO 286 gives them.
+  const std::vector<std::vector<std::string>> erwartet = {
+      {"30", "h6", "0", "-0,013"},
+      {"25", "H7", "0,021", "0"},
+      {"8", "H7", "0,015", "0"},
+  };
+  for (int k = 1; k <= kPassungszeilen; ++k) {
+    SCOPED_TRACE("row " + std::to_string(k));
+    const std::vector<std::string> zeile = {
+        f.text(Passungsspalte::Paßmaß, k), f.text(Passungsspalte::Passung, k),
+        f.text(Passungsspalte::OAb, k), f.text(Passungsspalte::UAb, k)};
+    EXPECT_EQ(zeile,
+              k <= 3 ? erwartet[static_cast<std::size_t>(k - 1)] : std::vector<std::string>(4, ""));
+  }
+  // g6 went to row 3 without a nominal size first, then the centre bore took the row.
+  EXPECT_EQ(d.toolkit.shown,
+            (test::Meldungen{
+                {kInformation, "Es ist keine Bemassung angegeben"},
+                {kAnwendungstitel, "Für folgende Passungen sind keine Textfelder frei\r\n"}}));
 }
 
 TEST(Demo, SampleWorkbookGivesIsoDeviations) {
