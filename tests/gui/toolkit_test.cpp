@@ -22,6 +22,7 @@ TEST(QtToolkit, ShowsAModalBoxWithTitleTextOneOkButtonAndNoIcon) {
   int buttons = 0;
   bool modal = false;
   bool buttonPicture = true;
+  Qt::TextFormat format = Qt::AutoText;
   // Looks at the box once it is up, then presses OK.
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -30,6 +31,7 @@ TEST(QtToolkit, ShowsAModalBoxWithTitleTextOneOkButtonAndNoIcon) {
     probe.stop();
     title = box->windowTitle();
     text = box->text();
+    format = box->textFormat();
     icon = box->icon();
     buttons = static_cast<int>(box->buttons().size());
     modal = box->isModal();
@@ -37,9 +39,12 @@ TEST(QtToolkit, ShowsAModalBoxWithTitleTextOneOkButtonAndNoIcon) {
     box->button(QMessageBox::Ok)->click();
   });
   probe.start(0);
-  gui::QtToolkit().messageBox("Information", "Kein SolidWorks Dokument geöffnet <b>");
+  // A property value holding markup, as a message quotes it: shown as typed, never rendered.
+  const char* zitat = "Der Wert »<b>Welle</b> &amp; Co« wurde nicht angenommen";
+  gui::QtToolkit().messageBox("Information", zitat);
   EXPECT_EQ(title, QStringLiteral("Information"));
-  EXPECT_EQ(text, QString::fromUtf8("Kein SolidWorks Dokument geöffnet <b>"));
+  EXPECT_EQ(text, QString::fromUtf8(zitat));
+  EXPECT_EQ(format, Qt::PlainText);
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(buttons, 1);
   EXPECT_TRUE(modal);
