@@ -167,7 +167,19 @@ def mib(kib):
     return kib / 1024
 
 
+def peak_kib(bench_dir, exe, reader, path):
+    return int(fields(run([str(bench_dir / exe), "peak", reader, str(path)]))["peak_kib"])
+
+
 def parse(table, bench_dir, work):
+    # What a reader needs whatever the file's size (its code, its library's start-up), told
+    # beside each peak: a workbook of a few kilobytes.
+    tiny = work / "tiny.xls"
+    fixed = {}
+    for exe in ("blattkopf_parse_bench", "blattkopf_parse_bench_cfb"):
+        if (bench_dir / exe).exists() and tiny.exists():
+            fixed[exe] = (peak_kib(bench_dir, exe, "ours", tiny),
+                          peak_kib(bench_dir, exe, "freexl", tiny))
     for label, name in (("sample", "sample.xls"), ("×10", "x10.xls"), ("×100", "x100.xls")):
         path = work / name
         size = path.stat().st_size
@@ -186,11 +198,15 @@ def parse(table, bench_dir, work):
                             ("own container", "blattkopf_parse_bench_cfb")):
             if not (bench_dir / exe).exists():
                 continue
-            ours = int(fields(run([str(bench_dir / exe), "peak", "ours", str(path)]))["peak_kib"])
-            freexl = int(fields(run([str(bench_dir / exe), "peak", "freexl", str(path)]))["peak_kib"])
+            ours = peak_kib(bench_dir, exe, "ours", path)
+            freexl = peak_kib(bench_dir, exe, "freexl", path)
             ratio = ours * 1024 / size
+            reference = f"FreeXL {mib(freexl):.1f} MiB"
+            if exe in fixed:
+                reference += (f"; fixed part {mib(fixed[exe][0]):.1f} MiB"
+                              f" (FreeXL {mib(fixed[exe][1]):.1f})")
             table.add(f"Parse {label}, peak memory, {reader}",
-                      f"{mib(ours):.1f} MiB = {ratio:.2f}× file", f"FreeXL {mib(freexl):.1f} MiB",
+                      f"{mib(ours):.1f} MiB = {ratio:.2f}× file", reference,
                       "≤ 2× file", ratio <= 2)
 
 

@@ -22,6 +22,8 @@ work=build/release/bench/workbooks
 mkdir -p "$work/sample" "$work/lists100"
 cp data/Blattkopf.xls "$work/sample.xls"
 cp data/Blattkopf.xls "$work/sample/Blattkopf.xls"
+# A workbook of a few kilobytes: what a reader's peak memory holds whatever the file's size.
+cp tests/data/xls/rk_mulrk_boolerr.xls "$work/tiny.xls"
 generate() {  # out, arguments of make_large_workbook.py
   local out=$1
   shift
