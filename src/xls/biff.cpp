@@ -12,11 +12,22 @@
 
 namespace bk::xls {
 
+double CellRun::rkValue(std::uint32_t rk) {
+  double value = 0;
+  if (rk & 2) {
+    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    const std::uint64_t bits = std::uint64_t{rk & 0xFFFFFFFCu} << 32;
+    std::memcpy(&value, &bits, sizeof value);
+  }
+  return (rk & 1) ? value / 100 : value;
+}
+
 std::size_t CellRun::lowerBound(std::uint32_t wanted) const {
-  std::size_t first = 0, count = size_;
+  std::size_t first = 0, count = size();
   while (count > 0) {
     const std::size_t half = count / 2;
-    if (place((*this)[first + half]) < wanted) {
+    if (place(cells_[first + half]) < wanted) {
       first += half + 1;
       count -= half + 1;
     } else {
@@ -27,14 +38,10 @@ std::size_t CellRun::lowerBound(std::uint32_t wanted) const {
 }
 
 void CellRun::sort() {
-  std::vector<Cell> all;
-  all.reserve(size_);
-  for (auto& block : blocks_) all.insert(all.end(), block.begin(), block.end());
-  blocks_.clear();
-  size_ = blanks_ = 0;
+  std::vector<Cell> all = cells_.take();
   std::stable_sort(all.begin(), all.end(),
                    [](const Cell& a, const Cell& b) { return place(a) < place(b); });
-  for (const Cell& c : all) push(c);
+  for (const Cell& c : all) cells_.push(c);
 }
 
 SheetData::SheetData(std::string name, std::shared_ptr<const std::vector<std::string>> strings,
@@ -47,14 +54,11 @@ SheetData::SheetData(std::string name, std::shared_ptr<const std::vector<std::st
     if (i + 1 < cells.size() && cells[i + 1].key == e.key) continue;
     const std::uint32_t row = e.key >> 16, column = e.key & 0xFFFF;
     if (column >= 256) continue;  // beyond IV: no address reaches it
-    CellRun::Cell c;
-    c.tag = CellRun::tag(row, column, static_cast<CellRun::Kind>(e.kind));
     if (e.kind == Entry::Kind::number) {
-      std::memcpy(c.value, &e.number, sizeof e.number);
+      cells_.pushNumber(row, column, e.number);
     } else {
-      c.value[0] = e.index;
+      cells_.push({CellRun::tag(row, column, static_cast<CellRun::Kind>(e.kind)), e.index});
     }
-    cells_.push(c);
   }
   describe();
 }
@@ -109,16 +113,14 @@ std::vector<sheet::CellValue> SheetData::block(std::uint16_t firstRow, std::uint
 sheet::CellValue SheetData::value(const CellRun::Cell& c) const {
   switch (CellRun::kind(c)) {
     case CellRun::text:
-      return sheet::CellValue(strings_->at(c.value[0]));
-    case CellRun::number: {
-      double number = 0;
-      std::memcpy(&number, c.value, sizeof number);
-      return sheet::CellValue(number);
-    }
+      return sheet::CellValue(strings_->at(c.value));
+    case CellRun::number:
+    case CellRun::rk:
+      return sheet::CellValue(cells_.numberOf(c));
     case CellRun::boolean:
-      return sheet::CellValue::boolean(c.value[0] != 0);
+      return sheet::CellValue::boolean(c.value != 0);
     case CellRun::error:
-      return sheet::CellValue::error(static_cast<int>(c.value[0]));
+      return sheet::CellValue::error(static_cast<int>(c.value));
     case CellRun::blank:
       break;
   }
@@ -182,17 +184,6 @@ double f64(Bytes b, std::size_t at) {
   double value = 0;
   std::memcpy(&value, &bits, sizeof value);
   return value;
-}
-
-double rkValue(std::uint32_t rk) {
-  double value = 0;
-  if (rk & 2) {
-    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-  } else {
-    const std::uint64_t bits = std::uint64_t{rk & 0xFFFFFFFCu} << 32;
-    std::memcpy(&value, &bits, sizeof value);
-  }
-  return (rk & 1) ? value / 100 : value;
 }
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
@@ -870,21 +861,23 @@ class SheetReader {
   using Cell = CellRun::Cell;
 
   void place(CellRun& cells, std::uint16_t row, std::uint16_t column, CellRun::Kind kind,
-             std::uint32_t index = 0) {
+             std::uint32_t index = 0, double number = 0) {
     if (column >= kColumns) {
       throw Damage{at(row, column) + ": liegt jenseits der letzten Spalte IV"};
     }
-    Cell c;
-    c.tag = CellRun::tag(row, column, kind);
-    c.value[0] = index;
-    if (!cells.empty() && CellRun::place(c) <= lastPlace_) ordered_ = false;
-    lastPlace_ = CellRun::place(c);
-    cells.push(c);
+    const std::uint32_t at = std::uint32_t{row} << 8 | column;
+    if (!cells.empty() && at <= lastPlace_) ordered_ = false;
+    lastPlace_ = at;
+    if (kind == CellRun::number) {
+      cells.pushNumber(row, column, number);
+    } else {
+      cells.push({CellRun::tag(row, column, kind), index});
+    }
   }
   void put(CellRun& cells, std::uint16_t row, std::uint16_t column, CellRun::Kind kind,
-           std::uint32_t index = 0) {
+           std::uint32_t index = 0, double number = 0) {
     requireNoPending();
-    place(cells, row, column, kind, index);
+    place(cells, row, column, kind, index, number);
   }
   void putShared(CellRun& cells, std::uint16_t row, std::uint16_t column, std::uint32_t index) {
     put(cells, row, column, CellRun::text, index);
@@ -895,8 +888,14 @@ class SheetReader {
   }
   void putNumber(CellRun& cells, std::uint16_t row, std::uint16_t column, double value) {
     if (!std::isfinite(value)) throw Damage{at(row, column) + ": keine gültige Zahl"};
-    put(cells, row, column, CellRun::number);
-    std::memcpy(cells.back().value, &value, sizeof value);
+    put(cells, row, column, CellRun::number, 0, value);
+  }
+  // Kept in the file's own 32 bits.
+  void putRk(CellRun& cells, std::uint16_t row, std::uint16_t column, std::uint32_t rk) {
+    if (!std::isfinite(CellRun::rkValue(rk))) {
+      throw Damage{at(row, column) + ": keine gültige Zahl"};
+    }
+    put(cells, row, column, CellRun::rk, rk);
   }
   void putBoolean(CellRun& cells, std::uint16_t row, std::uint16_t column, bool value) {
     put(cells, row, column, CellRun::boolean, value ? 1u : 0u);
@@ -954,7 +953,7 @@ class SheetReader {
         putNumber(cells, u16(d, 0), u16(d, 2), f64(d, 6));
         break;
       case kRk:
-        putNumber(cells, u16(d, 0), u16(d, 2), rkValue(u32(d, 6)));
+        putRk(cells, u16(d, 0), u16(d, 2), u32(d, 6));
         break;
       case kMulRk: {
         need(r, 6);
@@ -968,7 +967,7 @@ class SheetReader {
         }
         for (std::size_t i = 0; i < count; ++i) {
           const auto column = static_cast<std::uint16_t>(first + i);
-          putNumber(cells, row, column, rkValue(u32(d, 6 + 6 * i)));
+          putRk(cells, row, column, u32(d, 6 + 6 * i));
         }
         break;
       }
@@ -1052,7 +1051,7 @@ class SheetReader {
         }
         // Its place was taken when the formula came, and no cell came since.
         strings_.push_back(std::move(text));
-        cells.back().value[0] = static_cast<std::uint32_t>(strings_.size() - 1);
+        cells.back().value = static_cast<std::uint32_t>(strings_.size() - 1);
         break;
       }
       default:

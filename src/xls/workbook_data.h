@@ -13,15 +13,48 @@
 
 namespace bk::xls {
 
-// A worksheet's cells in key order, 12 bytes each, in blocks of fixed size: growing never
-// moves what is stored, and only the last block is partly empty.
+// Values in blocks of fixed size: growing never moves what is stored, and only the last block
+// is partly empty. The first block grows as it fills, so that a small sheet stays small.
+template <typename T>
+class Blocks {
+ public:
+  void push(const T& value) {
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+      blocks_.emplace_back();
+      if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+    }
+    blocks_.back().push_back(value);
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  const T& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  T& back() { return blocks_.back().back(); }
+  std::vector<T> take() {
+    std::vector<T> all;
+    all.reserve(size_);
+    for (auto& block : blocks_) all.insert(all.end(), block.begin(), block.end());
+    blocks_.clear();
+    size_ = 0;
+    return all;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::vector<T>> blocks_;
+  std::size_t size_ = 0;
+};
+
+// A worksheet's cells in key order, 8 bytes each; a number that is not in the file's short
+// form (RK) keeps its 8 bytes beside them.
 class CellRun {
  public:
   struct Cell {
-    std::uint32_t tag = 0;            // row << 16 | column << 8 | kind; columns end at IV (255)
-    std::uint32_t value[2] = {0, 0};  // a number's 8 bytes, else the index or code in [0]
+    std::uint32_t tag = 0;    // row << 16 | column << 8 | kind; columns end at IV (255)
+    std::uint32_t value = 0;  // text: index in the pool; rk: the file's 32 bits; number: index
+                              // among the numbers; boolean 0 or 1; error: its code
   };
-  enum Kind : std::uint8_t { text, number, boolean, error, blank };
+  enum Kind : std::uint8_t { text, number, boolean, error, blank, rk };
 
   static std::uint32_t tag(std::uint32_t row, std::uint32_t column, Kind kind) {
     return row << 16 | column << 8 | kind;
@@ -30,32 +63,34 @@ class CellRun {
   static Kind kind(const Cell& c) { return static_cast<Kind>(c.tag & 0xFF); }
   static std::uint32_t row(const Cell& c) { return c.tag >> 16; }
   static std::uint32_t column(const Cell& c) { return (c.tag >> 8) & 0xFF; }
+  // The number an RK value stands for.
+  static double rkValue(std::uint32_t rk);
 
   void push(const Cell& c) {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) {
-      blocks_.emplace_back();
-      // The first block grows as it fills, so that a small sheet stays small.
-      if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
-    }
-    blocks_.back().push_back(c);
-    ++size_;
+    cells_.push(c);
     if (kind(c) == blank) ++blanks_;
   }
-  std::size_t size() const { return size_; }
+  void pushNumber(std::uint32_t row, std::uint32_t column, double number) {
+    push({tag(row, column, CellRun::number), static_cast<std::uint32_t>(numbers_.size())});
+    numbers_.push(number);
+  }
+  std::size_t size() const { return cells_.size(); }
   std::size_t blanks() const { return blanks_; }
-  bool empty() const { return size_ == 0; }
-  Cell& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
-  const Cell& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-  Cell& back() { return blocks_.back().back(); }
+  bool empty() const { return cells_.size() == 0; }
+  Cell& operator[](std::size_t i) { return cells_[i]; }
+  const Cell& operator[](std::size_t i) const { return cells_[i]; }
+  Cell& back() { return cells_.back(); }
+  double numberOf(const Cell& c) const {
+    return kind(c) == rk ? rkValue(c.value) : numbers_[c.value];
+  }
   // The first position whose place is not before `wanted` (row << 8 | column).
   std::size_t lowerBound(std::uint32_t wanted) const;
   // Into key order; cells with the same place keep the order they came in.
   void sort();
 
  private:
-  static constexpr std::size_t kBlock = 4096;
-  std::vector<std::vector<Cell>> blocks_;
-  std::size_t size_ = 0;
+  Blocks<Cell> cells_;
+  Blocks<double> numbers_;
   std::size_t blanks_ = 0;
 };
 

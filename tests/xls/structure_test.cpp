@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,19 @@ INSTANTIATE_TEST_SUITE_P(
                           concat({number(2, 1, 8), number(2, 1, 9)}));
                 },
                 {kFirst + ", Zelle B3: steht zweimal in den Daten"}},
+        Damaged{"a number that is none",
+                [](Book& b) {
+                  replace(b.sheets[0].body, number(2, 1, 8),
+                          number(2, 1, std::numeric_limits<double>::quiet_NaN()));
+                },
+                {kFirst + ", Zelle B3: keine gültige Zahl"}},
+        Damaged{"a number in short form that is none",
+                [](Book& b) {
+                  Bytes d = cellHead(2, 1);
+                  le32(d, 0x7FF00000);  // the exponent of infinity
+                  replace(b.sheets[0].body, number(2, 1, 8), record(0x027E, d));
+                },
+                {kFirst + ", Zelle B3: keine gültige Zahl"}},
         Damaged{"a cell outside its row's columns",
                 [](Book& b) { replace(b.sheets[0].body, labelSst(0, 0, 0), labelSst(0, 1, 0)); },
                 {kFirst + ", Zelle B1: liegt außerhalb der Spalten A bis A"}},
