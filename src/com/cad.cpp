@@ -103,6 +103,7 @@ class ComView final : public cad::View {
                       o_.target(), o_.target() + "/Bemaßung");
     return d ? std::make_shared<ComDisplayDimension>(std::move(d)) : nullptr;
   }
+  std::shared_ptr<cad::Document> ReferencedDocument() override;
 
  private:
   Object o_;
@@ -186,6 +187,10 @@ class ComDocument final : public cad::Document {
     return longOf(o_.call("ResolveAllLightWeightComponents", Args().boolean(warnUser)),
                   "ResolveAllLightWeightComponents", o_.target());
   }
+  double GetUserPreferenceDoubleValue(long preference) override {
+    return doubleOf(o_.call("GetUserPreferenceDoubleValue", Args().i4(preference)),
+                    "GetUserPreferenceDoubleValue", o_.target());
+  }
   bool SetUserPreferenceDoubleValue(long preference, double value) override {
     return boolOf(o_.call("SetUserPreferenceDoubleValue", Args().i4(preference).r8(value)),
                   "SetUserPreferenceDoubleValue", o_.target());
@@ -214,6 +219,11 @@ std::shared_ptr<cad::Document> document(Object o) {
   return o ? std::make_shared<ComDocument>(std::move(o)) : nullptr;
 }
 
+std::shared_ptr<cad::Document> ComView::ReferencedDocument() {
+  return document(objectOf(o_.call("ReferencedDocument"), "ReferencedDocument", o_.target(),
+                           o_.target() + "/Modell"));
+}
+
 class ComApplication final : public cad::Application {
  public:
   explicit ComApplication(Object o) : o_(std::move(o)) {}
@@ -240,6 +250,10 @@ class ComApplication final : public cad::Application {
         objectOf(o_.call("ActivateDoc", Args().text(title)), "ActivateDoc", o_.target(), title));
   }
   void CloseDoc(const std::string& title) override { o_.call("CloseDoc", Args().text(title)); }
+  std::shared_ptr<cad::Document> GetOpenDocumentByName(const std::string& path) override {
+    return document(objectOf(o_.call("GetOpenDocumentByName", Args().text(path)),
+                             "GetOpenDocumentByName", o_.target(), path));
+  }
 
  private:
   Object o_;

@@ -249,6 +249,10 @@ Layout makeInfo() {
                       "Wechselt zum Formular Änderungen"));
   cs.push_back(button("Passungen", "Passungen", {kRightX, 510, kRightWidth, 28},
                       "Wechselt zum Formular Passungen"));
+  // Beside the write buttons, in the column's free rows; last, so no other control's place in
+  // the tab order or its identifier changes.
+  cs.push_back(button("cmdBkRückgängig", "Rückgängig", row(7, kInlineX, kInlineWidth),
+                      "Setzt die Dokumente auf den Stand vor dem letzten Eintragen zurück"));
   return l;
 }
 

@@ -80,6 +80,7 @@ bool Shell::press(WindowId window, std::string_view button) {
       if (button == "cmdBkDichte") return runs(&FrmBkInfo::cmdBkDichte_Click, schreibt);
       if (button == "cmdBKDrm") return runs(&FrmBkInfo::cmdBKDrm_Click, liest);
       if (button == "cmdBkVolumen") return runs(&FrmBkInfo::cmdBkVolumen_Click, liest);
+      if (button == "cmdBkRückgängig") return runs(&FrmBkInfo::cmdBkRückgängig_Click, schreibt);
       if (button == "cmdExit") {
         exit();
         return true;
@@ -147,6 +148,7 @@ void Shell::showOnly(Screen& screen, const Layout& layout) {
 void Shell::showFits() {
   if (!fitsScreen_) {
     passung_ = std::make_unique<FrmBkPassung>(platform_);
+    passung_->rücknahme = &info_.rücknahme;
     fitsScreen_ = skin_.open(fitsLayout(), bindings(*passung_));
     // Its load runs once, before it first shows; a failure there still lets it open.
     run([this] { passung_->Form_Load(); }, Wirkung::schreibtNichts);
@@ -157,6 +159,7 @@ void Shell::showFits() {
 void Shell::showRevisions() {
   if (!revisionsScreen_) {
     änderungen_ = std::make_unique<FrmBkÄnderungen>(platform_);
+    änderungen_->rücknahme = &info_.rücknahme;
     revisionsScreen_ = skin_.open(revisionsLayout(), bindings(*änderungen_));
     run([this] { änderungen_->Form_Load(); }, Wirkung::schreibtNichts);
   }

@@ -261,6 +261,12 @@ class ViewObject : public cad::View, ViewHandle {
     if (dimensions("GetFirstDisplayDimension3").empty()) return nullptr;
     return std::make_shared<DisplayDimensionObject>(session_, doc_, view_, 0);
   }
+  std::shared_ptr<cad::Document> ReferencedDocument() override {
+    call("ReferencedDocument", viewTarget());
+    const ViewData* v = modelView();
+    auto model = v ? session_.findByPath(v->model) : nullptr;
+    return model && model->loaded ? documentObject(session_, model) : nullptr;
+  }
 };
 
 class DocumentObject : public cad::Document, Handle {
@@ -390,6 +396,11 @@ class DocumentObject : public cad::Document, Handle {
     }
     return 0;
   }
+  double GetUserPreferenceDoubleValue(long preference) override {
+    call("GetUserPreferenceDoubleValue", title(), {std::to_string(preference)});
+    if (preference != cad::swMaterialPropertyDensity || !doc_->isPart()) return 0;
+    return doc_->density;
+  }
   bool SetUserPreferenceDoubleValue(long preference, double value) override {
     if (ask("SetUserPreferenceDoubleValue", title(), {std::to_string(preference), number(value)})) {
       return false;
@@ -481,6 +492,12 @@ class ApplicationObject : public cad::Application {
   void CloseDoc(const std::string& title) override {
     session_.receive(received("CloseDoc", kApplication, {title}));
     if (auto doc = loadedByTitle(title)) session_.close(doc);
+  }
+  std::shared_ptr<cad::Document> GetOpenDocumentByName(const std::string& path) override {
+    session_.receive(received("GetOpenDocumentByName", kApplication, {path}));
+    // Only by full path, and only a document in a window of its own, as SolidWorks promises.
+    auto doc = session_.findByPath(path);
+    return doc && doc->loaded && doc->visible ? object(doc) : nullptr;
   }
 
  private:

@@ -164,6 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](FrmBkInfo& w) { w.cmdBkEintragenBeenden_Click(); }},
                     CommandCase{"SingleDocumentWrite", renameAndChooseSteel,
                                 [](FrmBkInfo& w) { w.cmdBkEintragen_Click(); }},
+                    CommandCase{"DrawingAndModelWriteUndone", renameAndChooseSteel,
+                                [](FrmBkInfo& w) {
+                                  w.cmdBkEintragenBeenden_Click();
+                                  w.cmdBkRückgängig_Click();
+                                }},
                     CommandCase{"VolumeAndDensity",
                                 [](FrmBkInfo& w) { w.cmbBKWerkstoff.text = "AlMg3"; },
                                 [](FrmBkInfo& w) {

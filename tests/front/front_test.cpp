@@ -420,6 +420,25 @@ TEST_F(ShellTest, AWriteThatFailsStaysInItsSideWindow) {
   EXPECT_EQ(up(), std::vector{WindowId::Revisions});
 }
 
+// The side windows' writes land in the main window's record: "Rückgängig" there takes the
+// revisions window's write back.
+TEST_F(ShellTest, UndoInTheMainWindowTakesBackASideWindowsWrite) {
+  shell.start();
+  const auto zeichnung = demo.session.findByPath(kWelleZng);
+  const sim::Properties vorher = zeichnung->properties;
+  shell.press(WindowId::Info, "Änderungen");
+  screen(WindowId::Revisions).type("txtBkÄnderung1", "neu gezeichnet");
+  shell.press(WindowId::Revisions, "cmdBkÄndEintrag");
+  ASSERT_EQ(zeichnung->properties.value("Änderung1"), "neu gezeichnet");
+  toolkit.shown.clear();
+  shell.press(WindowId::Info, "cmdBkRückgängig");
+  EXPECT_EQ(zeichnung->properties.value("Änderung1"), vorher.value("Änderung1"));
+  EXPECT_EQ(zeichnung->properties.names().size(), vorher.names().size());
+  ASSERT_EQ(toolkit.shown.size(), 1u);
+  EXPECT_EQ(toolkit.shown[0].second.rfind("Rückgängig gemacht: »Änderungen eintragen«.", 0), 0u)
+      << toolkit.shown[0].second;
+}
+
 TEST_F(ShellTest, EveryButtonOfEveryLayoutHasItsWork) {
   shell.start();
   shell.showFits();

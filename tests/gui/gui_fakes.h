@@ -65,6 +65,9 @@ class FakeCad : public cad::Connector {
     }
     std::shared_ptr<cad::Document> ActivateDoc(const std::string&) override { return nullptr; }
     void CloseDoc(const std::string&) override {}
+    std::shared_ptr<cad::Document> GetOpenDocumentByName(const std::string&) override {
+      return nullptr;
+    }
 
    private:
     bool visible_ = false;

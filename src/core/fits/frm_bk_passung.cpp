@@ -99,6 +99,7 @@ void FrmBkPassung::Passungen_auslesen() {
 }
 
 void FrmBkPassung::Passungen_eintragen() {
+  Rücknahme::Befehl befehl(rücknahme, "Passungen eintragen");
   auto doc = aktivesDokument(p);
   if (!doc) {
     keinSWXDok(p.toolkit);
@@ -114,6 +115,7 @@ void FrmBkPassung::Passungen_eintragen() {
       fehlendeLayer.push_back(name);
       continue;
     }
+    if (rücknahme) rücknahme->layer(doc, name, layer->visible());
     // A nominal size of blanks counts as filled.
     layer->visible(!text(Passungsspalte::Paßmaß, k).empty());
   }
@@ -121,6 +123,11 @@ void FrmBkPassung::Passungen_eintragen() {
   for (int k = 1; k <= kPassungszeilen; ++k) {
     for (auto spalte : kSpalten)
       einträge.push_back({passungsEigenschaft(spalte, k), text(spalte, k)});
+  }
+  if (rücknahme) {
+    std::vector<std::string> namen;
+    for (const auto& e : einträge) namen.push_back(e.name);
+    rücknahme->eigenschaften(doc, "", namen);
   }
   eigenschaften::schreiben(*doc, einträge, chkGenPropPas.checked);
   neuAufbauen(*doc);

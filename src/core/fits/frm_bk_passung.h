@@ -5,6 +5,7 @@
 
 #include "core/controls.h"
 #include "core/platform/platform.h"
+#include "core/undo.h"
 
 namespace bk {
 
@@ -33,6 +34,9 @@ class FrmBkPassung {
   std::array<TextBox, kPassungszeilen> txtBkOAb;
   std::array<TextBox, kPassungszeilen> txtBkUAb;
   CheckBox chkGenPropPas{true};
+
+  // Where the write records what it changes, for the main window's "Rückgängig"; none: not kept.
+  Rücknahme* rücknahme = nullptr;
 
   std::string& text(Passungsspalte spalte, int k);
 

@@ -74,6 +74,8 @@ class DisplayDimension {
   virtual std::shared_ptr<Dimension> GetDimension() = 0;
 };
 
+class Document;
+
 class View {
  public:
   virtual ~View() = default;
@@ -81,6 +83,8 @@ class View {
   virtual std::string GetReferencedModelName() = 0;
   virtual std::string ReferencedConfiguration() = 0;
   virtual std::shared_ptr<DisplayDimension> GetFirstDisplayDimension3() = 0;
+  // The loaded model the view shows, without making it active; nullptr when it is not loaded.
+  virtual std::shared_ptr<Document> ReferencedDocument() = 0;
 };
 
 class Document {
@@ -121,6 +125,7 @@ class Document {
   virtual std::vector<double> GetMassProperties() = 0;
   virtual long ResolveAllLightWeightComponents(bool warnUser) = 0;
   virtual bool SetUserPreferenceDoubleValue(long preference, double value) = 0;
+  virtual double GetUserPreferenceDoubleValue(long preference) = 0;
 
   // Drawings only.
   virtual std::shared_ptr<LayerManager> GetLayerManager() = 0;
@@ -140,6 +145,9 @@ class Application {
   virtual std::shared_ptr<Document> OpenDoc(const std::string& path, long type) = 0;
   virtual std::shared_ptr<Document> ActivateDoc(const std::string& title) = 0;
   virtual void CloseDoc(const std::string& title) = 0;
+  // The document open in its own window under that full path, without activating it;
+  // nullptr for none.
+  virtual std::shared_ptr<Document> GetOpenDocumentByName(const std::string& path) = 0;
 };
 
 // Obtains the running CAD application ("SldWorks.Application") anew for every command.

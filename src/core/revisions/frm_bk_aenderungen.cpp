@@ -96,6 +96,7 @@ void FrmBkÄnderungen::Änderungen_auslesen() {
 }
 
 void FrmBkÄnderungen::Änderungen_eintragen() {
+  Rücknahme::Befehl befehl(rücknahme, "Änderungen eintragen");
   auto doc = aktivesDokument(p);
   if (!doc) {
     keinSWXDok(p.toolkit);
@@ -106,6 +107,11 @@ void FrmBkÄnderungen::Änderungen_eintragen() {
     for (int i = 1; i <= kÄnderungszeilen; ++i) {
       einträge.push_back({änderungsEigenschaft(spalte, i), text(spalte, i)});
     }
+  }
+  if (rücknahme) {
+    std::vector<std::string> namen;
+    for (const auto& e : einträge) namen.push_back(e.name);
+    rücknahme->eigenschaften(doc, "", namen);
   }
   eigenschaften::schreiben(*doc, einträge, chkGenPropÄnd.checked);
   neuAufbauen(*doc);

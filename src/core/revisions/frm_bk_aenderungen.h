@@ -5,6 +5,7 @@
 
 #include "core/controls.h"
 #include "core/platform/platform.h"
+#include "core/undo.h"
 
 namespace bk {
 
@@ -27,6 +28,9 @@ class FrmBkÄnderungen {
   std::array<TextBox, kÄnderungszeilen> txtBkDatum;
   std::array<ComboBox, kÄnderungszeilen> cmbBkÄnderungsName;
   CheckBox chkGenPropÄnd{true};
+
+  // Where the write records what it changes, for the main window's "Rückgängig"; none: not kept.
+  Rücknahme* rücknahme = nullptr;
 
   std::string& text(Änderungsspalte spalte, int i);
 

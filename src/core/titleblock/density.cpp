@@ -26,7 +26,8 @@ bool zahlAußerhalb(const sheet::CellValue& zelle, const NumberFormat& format) {
 
 }  // namespace
 
-FrmBkInfo::Dichteschritt FrmBkInfo::dichteSuchen(cad::Document& teil, mappe::Blatt& blatt) {
+FrmBkInfo::Dichteschritt FrmBkInfo::dichteSuchen(const std::shared_ptr<cad::Document>& teil,
+                                                 mappe::Blatt& blatt) {
   Dichteschritt ergebnis;
   bool zuEnde = false;
   blatt.spalteAbwärts([&](std::int16_t zeile, const std::string& a) {
@@ -49,12 +50,13 @@ FrmBkInfo::Dichteschritt FrmBkInfo::dichteSuchen(cad::Document& teil, mappe::Bla
       }
       return false;
     }
-    if (teil.SetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity, dichte)) {
+    rücknahme.dichte(teil);
+    if (teil->SetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity, dichte)) {
       ergebnis.gesetzt = true;
     } else {
       // SolidWorks keeps the density it had; saying nothing would pass the old one off.
       ergebnis.abgelehnt = true;
-      dichteAbgelehnt(p.toolkit, a, zelle, std::to_string(dichte), teil.GetTitle());
+      dichteAbgelehnt(p.toolkit, a, zelle, std::to_string(dichte), teil->GetTitle());
     }
     return false;
   });
@@ -77,7 +79,7 @@ FrmBkInfo::Dichteschritt FrmBkInfo::dichteSchritt() {
     return {};
   }
   if (cmbBKWerkstoff.text == " ") return {};
-  if (art == cad::swDocPART) return dichteSuchen(*doc, werkstoffe);
+  if (art == cad::swDocPART) return dichteSuchen(doc, werkstoffe);
   if (art != cad::swDocDRAWING) return {};
 
   auto referenz = referenzAktivieren(*swApp, *doc, true);
@@ -87,7 +89,7 @@ FrmBkInfo::Dichteschritt FrmBkInfo::dichteSchritt() {
     if (referenz->modell->GetType() == cad::swDocASSEMBLY) {
       refBaugruppe(p.toolkit);
     } else {
-      ergebnis = dichteSuchen(*referenz->modell, werkstoffe);
+      ergebnis = dichteSuchen(referenz->modell, werkstoffe);
     }
     zeichnungWiederAktivieren(*swApp, referenz->zeichnungspfad);
   } catch (const AutomationError& fehler) {
@@ -101,6 +103,7 @@ bool FrmBkInfo::barBkDichte() {
 }
 
 void FrmBkInfo::cmdBkDichte_Click() {
+  Rücknahme::Befehl befehl(&rücknahme, "Dichte ins Modell eintragen");
   if (barBkDichte()) information(p.toolkit, "Die Dichte wurde erfolgreich eingetragen");
 }
 

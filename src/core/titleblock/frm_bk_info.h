@@ -8,6 +8,7 @@
 
 #include "core/controls.h"
 #include "core/platform/platform.h"
+#include "core/undo.h"
 
 namespace bk {
 
@@ -58,6 +59,9 @@ class FrmBkInfo {
   // Configuration addressed by configuration-specific reading and writing.
   std::string KonfigName;
 
+  // What the last write changed, for "Rückgängig"; the side windows' writes record here too.
+  Rücknahme rücknahme;
+
   // The window's load, before it is first shown.
   void Form_Load();
 
@@ -106,6 +110,8 @@ class FrmBkInfo {
   void cmdBkEintragenBeenden_Click();
   void cmdBkDichte_Click();
   void cmdBkVolumen_Click();
+  // Puts the last write's documents back, then reads the active document again.
+  void cmdBkRückgängig_Click();
 
  private:
   // How a read covers the catalogue: from which row, which designation name, and the
@@ -118,7 +124,8 @@ class FrmBkInfo {
   void felderLesen(cad::Document& doc, const Leseart& art);
   void bqsLangtextSuchen(cad::Document& doc);
   void dokumentartZeigen(cad::Document& doc);
-  void felderSchreiben(cad::Document& doc, Dokumentnamen namen, const std::string* konfiguration);
+  void felderSchreiben(const std::shared_ptr<cad::Document>& doc, Dokumentnamen namen,
+                       const std::string* konfiguration);
   // The configuration writer; the notice for a missing configuration says whether the
   // command has set the model's density before.
   bool konfigSpezEintragen(bool dichteGesetzt);
@@ -128,7 +135,7 @@ class FrmBkInfo {
     bool abgelehnt = false;
   };
   Dichteschritt dichteSchritt();
-  Dichteschritt dichteSuchen(cad::Document& teil, mappe::Blatt& werkstoffe);
+  Dichteschritt dichteSuchen(const std::shared_ptr<cad::Document>& teil, mappe::Blatt& werkstoffe);
   // The volume step; without gewicht the weight field is left as it is.
   void volumenLesen(bool gewicht);
   void aktivesDokumentLesen(cad::Document& doc);

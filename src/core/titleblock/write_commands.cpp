@@ -1,3 +1,4 @@
+#include "core/abbruch.h"
 #include "core/notices.h"
 #include "core/swx.h"
 #include "core/titleblock/frm_bk_info.h"
@@ -5,6 +6,7 @@
 namespace bk {
 
 void FrmBkInfo::cmdBkEintragen_Click() {
+  Rücknahme::Befehl befehl(&rücknahme, "Werte in aktives SWX-Dokument eintragen");
   barBkVolumen();
   barBqsKürAkt();
   auto doc = aktivesDokument(p);
@@ -68,7 +70,28 @@ bool FrmBkInfo::barBkEintragenZeichnungUndModell() {
 }
 
 void FrmBkInfo::cmdBkEintragenBeenden_Click() {
+  Rücknahme::Befehl befehl(&rücknahme,
+                           "Werte in Zeichnung und referenziertes SWX Dokument eintragen");
   if (barBkEintragenZeichnungUndModell()) datenEingetragen(p.toolkit);
+}
+
+void FrmBkInfo::cmdBkRückgängig_Click() {
+  if (rücknahme.leer()) {
+    information(p.toolkit, "Es gibt nichts rückgängig zu machen.");
+    return;
+  }
+  auto swApp = anbinden(p);
+  const auto ergebnis = rücknahme.zurücksetzen(*swApp, p.system.numberFormat());
+  if (ergebnis.zurückgesetzt) {
+    // The window shows what the documents hold again; a failed read still tells the undo.
+    try {
+      if (auto doc = swApp->ActiveDoc()) aktivesDokumentLesen(*doc);
+    } catch (const AutomationError& fehler) {
+      mitFolgeWeiter(fehler,
+                     "Zuvor war der letzte Schreibvorgang zurückgesetzt worden. " + ergebnis.text);
+    }
+  }
+  information(p.toolkit, ergebnis.text);
 }
 
 }  // namespace bk

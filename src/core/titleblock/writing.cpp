@@ -26,15 +26,20 @@ std::vector<std::string> löschliste() {
 
 }  // namespace
 
-void FrmBkInfo::felderSchreiben(cad::Document& doc, Dokumentnamen namen,
+void FrmBkInfo::felderSchreiben(const std::shared_ptr<cad::Document>& doc, Dokumentnamen namen,
                                 const std::string* konfiguration) {
   std::vector<eigenschaften::Eintrag> einträge;
+  std::vector<std::string> geschrieben;
   for (const auto& feld : feldkatalog()) {
     einträge.push_back({feld.eigenschaft(namen), feldtext(*this, feld)});
+    geschrieben.push_back(einträge.back().name);
   }
-  eigenschaften::schreiben(doc, löschliste(), einträge, chkGenProp.checked, konfiguration);
+  const auto löschen = löschliste();
+  rücknahme.eigenschaften(doc, "", löschen);
+  if (konfiguration) rücknahme.eigenschaften(doc, *konfiguration, geschrieben);
+  eigenschaften::schreiben(*doc, löschen, einträge, chkGenProp.checked, konfiguration);
   if (chkRebuild.checked) {
-    neuAufbauen(doc);
+    neuAufbauen(*doc);
   } else {
     rebuildHinweis(p.toolkit);
   }
@@ -43,13 +48,13 @@ void FrmBkInfo::felderSchreiben(cad::Document& doc, Dokumentnamen namen,
 void FrmBkInfo::barBkEintragenZng() {
   auto doc = aktivesDokument(p);
   if (!doc) throw AutomationError("ActiveDoc", "SolidWorks", "kein aktives Dokument");
-  felderSchreiben(*doc, Dokumentnamen::Zeichnung, nullptr);
+  felderSchreiben(doc, Dokumentnamen::Zeichnung, nullptr);
 }
 
 void FrmBkInfo::barBkEintragenMod_BG() {
   auto doc = aktivesDokument(p);
   if (!doc) throw AutomationError("ActiveDoc", "SolidWorks", "kein aktives Dokument");
-  felderSchreiben(*doc, Dokumentnamen::Modell, nullptr);
+  felderSchreiben(doc, Dokumentnamen::Modell, nullptr);
 }
 
 bool FrmBkInfo::barBkKonfigSpezEintragen() {
@@ -67,7 +72,7 @@ bool FrmBkInfo::konfigSpezEintragen(bool dichteGesetzt) {
     konfigurationFehlt(p.toolkit, KonfigName, doc->GetTitle(), dichteGesetzt);
     return false;
   }
-  felderSchreiben(*doc, Dokumentnamen::Modell, &KonfigName);
+  felderSchreiben(doc, Dokumentnamen::Modell, &KonfigName);
   return true;
 }
 

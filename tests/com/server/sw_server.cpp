@@ -113,21 +113,15 @@ class DisplayDimension final : public Automation {
   std::shared_ptr<cad::DisplayDimension> d_;
 };
 
+class ModelDoc;
+
 class View final : public Automation {
  public:
   explicit View(std::shared_ptr<cad::View> v)
       : Automation("View", {"GetNextView", "GetReferencedModelName", "ReferencedConfiguration",
-                            "GetFirstDisplayDimension3"}),
+                            "GetFirstDisplayDimension3", "ReferencedDocument"}),
         v_(std::move(v)) {}
-  Variant invoke(const Call& call) override {
-    const std::string& m = call.member();
-    if (m == "GetNextView") return answer(call, wrap<View>(v_->GetNextView()));
-    if (m == "GetReferencedModelName") return answer(call, textValue(v_->GetReferencedModelName()));
-    if (m == "ReferencedConfiguration") {
-      return answer(call, textValue(v_->ReferencedConfiguration()));
-    }
-    return answer(call, wrap<DisplayDimension>(v_->GetFirstDisplayDimension3()));
-  }
+  Variant invoke(const Call& call) override;
 
  private:
   std::shared_ptr<cad::View> v_;
@@ -156,6 +150,7 @@ class ModelDoc final : public Automation {
                                  "GetMassProperties",
                                  "ResolveAllLightWeightComponents",
                                  "SetUserPreferenceDoubleValue",
+                                 "GetUserPreferenceDoubleValue",
                                  "GetLayerManager",
                                  "GetFirstView",
                                  "GetCurrentSheet"}),
@@ -220,6 +215,9 @@ class ModelDoc final : public Automation {
       return answer(call,
                     boolValue(d.SetUserPreferenceDoubleValue(call.integer(0), call.number(1))));
     }
+    if (m == "GetUserPreferenceDoubleValue") {
+      return answer(call, doubleValue(d.GetUserPreferenceDoubleValue(call.integer(0))));
+    }
     if (m == "GetLayerManager") return answer(call, wrap<LayerMgr>(d.GetLayerManager()));
     if (m == "GetFirstView") return answer(call, wrap<View>(d.GetFirstView()));
     return answer(call, wrap<Sheet>(d.GetCurrentSheet()));
@@ -229,11 +227,22 @@ class ModelDoc final : public Automation {
   std::shared_ptr<cad::Document> d_;
 };
 
+Variant View::invoke(const Call& call) {
+  const std::string& m = call.member();
+  if (m == "GetNextView") return answer(call, wrap<View>(v_->GetNextView()));
+  if (m == "GetReferencedModelName") return answer(call, textValue(v_->GetReferencedModelName()));
+  if (m == "ReferencedConfiguration") {
+    return answer(call, textValue(v_->ReferencedConfiguration()));
+  }
+  if (m == "ReferencedDocument") return answer(call, wrap<ModelDoc>(v_->ReferencedDocument()));
+  return answer(call, wrap<DisplayDimension>(v_->GetFirstDisplayDimension3()));
+}
+
 class SldWorks final : public Automation {
  public:
   SldWorks()
       : Automation("SldWorks", {"Visible", "ActiveDoc", "ActivateDoc2", "OpenDoc", "ActivateDoc",
-                                "CloseDoc", "ExitApp"}) {}
+                                "CloseDoc", "GetOpenDocumentByName", "ExitApp"}) {}
 
   Variant invoke(const Call& call) override {
     // Every call reaches the application as the simulation's attach gives it.
@@ -257,6 +266,9 @@ class SldWorks final : public Automation {
     if (m == "OpenDoc")
       return answer(call, wrap<ModelDoc>(app->OpenDoc(call.text(0), call.integer(1))));
     if (m == "ActivateDoc") return answer(call, wrap<ModelDoc>(app->ActivateDoc(call.text(0))));
+    if (m == "GetOpenDocumentByName") {
+      return answer(call, wrap<ModelDoc>(app->GetOpenDocumentByName(call.text(0))));
+    }
     if (m == "CloseDoc") {
       app->CloseDoc(call.text(0));
       return {};

@@ -1,0 +1,349 @@
+#include "core/undo.h"
+
+#include <algorithm>
+
+#include "core/abbruch.h"
+#include "core/platform/conversions.h"
+
+namespace bk {
+
+namespace {
+
+bool gleich(const eigenschaften::Gesichert& a, const eigenschaften::Gesichert& b) {
+  return a.vorhanden == b.vorhanden && (!a.vorhanden || (a.typ == b.typ && a.wert == b.wert));
+}
+
+std::string namen(const std::vector<std::string>& liste) {
+  std::string text;
+  for (const auto& n : liste) text += (text.empty() ? "»" : ", »") + n + "«";
+  return text;
+}
+
+// "3 Eigenschaften" or, for a few, their names.
+std::string anzahl(const std::vector<std::string>& liste) {
+  if (liste.size() <= 3) return namen(liste);
+  return std::to_string(liste.size()) + " Eigenschaften";
+}
+
+// What putting back the items of one document achieved, scope by scope.
+struct Bilanz {
+  struct Bereich {
+    std::string konfiguration;
+    std::vector<std::string> alterWert, wiederAngelegt, entfernt;
+  };
+  std::vector<Bereich> bereiche;
+  std::optional<double> dichte;
+  std::vector<std::string> layer;
+
+  Bereich& bereich(const std::string& konfiguration) {
+    for (auto& b : bereiche) {
+      if (b.konfiguration == konfiguration) return b;
+    }
+    bereiche.push_back({konfiguration, {}, {}, {}});
+    return bereiche.back();
+  }
+  bool leer() const { return bereiche.empty() && !dichte && layer.empty(); }
+
+  std::string text(const std::string& titel, const NumberFormat& format) const {
+    std::vector<std::string> teile;
+    for (const auto& b : bereiche) {
+      std::vector<std::string> was;
+      if (!b.alterWert.empty()) was.push_back(anzahl(b.alterWert) + " wieder mit altem Wert");
+      if (!b.wiederAngelegt.empty()) was.push_back(anzahl(b.wiederAngelegt) + " wieder angelegt");
+      if (!b.entfernt.empty()) was.push_back(anzahl(b.entfernt) + " entfernt");
+      std::string teil = b.konfiguration.empty()
+                             ? "allgemein "
+                             : "in der Konfiguration »" + b.konfiguration + "« ";
+      for (std::size_t i = 0; i < was.size(); ++i) teil += (i ? ", " : "") + was[i];
+      teile.push_back(teil);
+    }
+    if (dichte) teile.push_back("Dichte wieder " + conv::doubleText(*dichte, format) + " kg/m³");
+    if (!layer.empty()) teile.push_back("Sichtbarkeit der Layer " + namen(layer) + " wie zuvor");
+    std::string text = "»" + titel + "«: ";
+    for (std::size_t i = 0; i < teile.size(); ++i) text += (i ? "; " : "") + teile[i];
+    return text + ".";
+  }
+};
+
+Bilanz bilanz(const auto& posten, const std::optional<double>& dichteVorher, bool dichteGeändert,
+              const auto& layer) {
+  Bilanz b;
+  for (const auto& p : posten) {
+    if (gleich(p.vorher, p.nachher)) continue;
+    auto& bereich = b.bereich(p.konfiguration);
+    if (!p.vorher.vorhanden) {
+      bereich.entfernt.push_back(p.vorher.name);
+    } else if (p.nachher.vorhanden) {
+      bereich.alterWert.push_back(p.vorher.name);
+    } else {
+      bereich.wiederAngelegt.push_back(p.vorher.name);
+    }
+  }
+  if (dichteVorher && dichteGeändert) b.dichte = *dichteVorher;
+  for (const auto& l : layer) {
+    if (l.vorher != l.nachher) b.layer.push_back(l.name);
+  }
+  return b;
+}
+
+}  // namespace
+
+Rücknahme::Befehl::Befehl(Rücknahme* rücknahme, std::string name) : r_(rücknahme) {
+  if (!r_) return;
+  if (r_->offen_++ == 0) r_->laufend_ = Aufzeichnung{std::move(name), {}, false};
+}
+
+Rücknahme::Befehl::~Befehl() {
+  if (r_ && --r_->offen_ == 0) r_->abschließen();
+}
+
+Rücknahme::Dokument* Rücknahme::dokument(const std::shared_ptr<cad::Document>& doc) {
+  if (!laufend_ || !doc) return nullptr;
+  const std::string pfad = doc->GetPathName();
+  const std::string titel = doc->GetTitle();
+  for (auto& d : laufend_->dokumente) {
+    if (pfad.empty() ? d.pfad.empty() && d.titel == titel : d.pfad == pfad) return &d;
+  }
+  Dokument d;
+  d.doc = doc;
+  d.pfad = pfad;
+  d.titel = titel;
+  laufend_->dokumente.push_back(std::move(d));
+  return &laufend_->dokumente.back();
+}
+
+void Rücknahme::eigenschaften(const std::shared_ptr<cad::Document>& doc,
+                              const std::string& konfiguration,
+                              std::span<const std::string> namen) {
+  Dokument* d = dokument(doc);
+  if (!d) return;
+  // Names this command has recorded already keep their first state.
+  std::vector<std::string> neu;
+  for (const auto& name : namen) {
+    const bool bekannt = std::any_of(d->posten.begin(), d->posten.end(), [&](const Posten& p) {
+      return p.konfiguration == konfiguration && p.vorher.name == name;
+    });
+    if (!bekannt && std::find(neu.begin(), neu.end(), name) == neu.end()) neu.push_back(name);
+  }
+  if (neu.empty()) return;
+  auto stand = eigenschaften::sichern(*doc, konfiguration, neu);
+  for (auto& g : stand.eigenschaften) d->posten.push_back({konfiguration, g, g});
+}
+
+void Rücknahme::dichte(const std::shared_ptr<cad::Document>& doc) {
+  Dokument* d = dokument(doc);
+  if (!d || d->dichteVorher) return;
+  d->dichteVorher = doc->GetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity);
+}
+
+void Rücknahme::layer(const std::shared_ptr<cad::Document>& doc, const std::string& name,
+                      bool sichtbar) {
+  Dokument* d = dokument(doc);
+  if (!d) return;
+  const bool bekannt = std::any_of(d->layer.begin(), d->layer.end(),
+                                   [&](const Layerstand& l) { return l.name == name; });
+  if (!bekannt) d->layer.push_back({name, sichtbar, sichtbar});
+}
+
+void Rücknahme::abschließen() {
+  Aufzeichnung a = std::move(*laufend_);
+  laufend_.reset();
+  if (a.dokumente.empty()) return;
+  // The documents are reached again as the write reached them: by path, or as the active one.
+  try {
+    for (auto& d : a.dokumente) {
+      auto doc = d.doc;
+      if (!doc) throw AutomationError("Rückgängig", d.titel, "das Dokument fehlt");
+      std::vector<std::string> konfigurationen;
+      for (const auto& p : d.posten) {
+        if (std::find(konfigurationen.begin(), konfigurationen.end(), p.konfiguration) ==
+            konfigurationen.end()) {
+          konfigurationen.push_back(p.konfiguration);
+        }
+      }
+      for (const auto& k : konfigurationen) {
+        std::vector<std::string> namen;
+        for (const auto& p : d.posten) {
+          if (p.konfiguration == k) namen.push_back(p.vorher.name);
+        }
+        auto stand = eigenschaften::sichern(*doc, k, namen);
+        for (auto& p : d.posten) {
+          if (p.konfiguration != k) continue;
+          if (auto* g = stand.finden(p.vorher.name)) p.nachher = *g;
+        }
+      }
+      if (d.dichteVorher) {
+        d.dichteNachher = doc->GetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity);
+      }
+      if (!d.layer.empty()) {
+        auto verwaltung = doc->GetLayerManager();
+        for (auto& l : d.layer) {
+          auto layer = verwaltung ? verwaltung->GetLayer(l.name) : nullptr;
+          if (!layer) throw AutomationError("GetLayer", d.titel, "der Layer fehlt");
+          l.nachher = layer->visible();
+        }
+      }
+    }
+  } catch (const AutomationError&) {
+    a.unbekannt = true;
+  }
+  for (auto& d : a.dokumente) d.doc.reset();
+  letzte_ = std::move(a);
+}
+
+std::shared_ptr<cad::Document> Rücknahme::finden(cad::Application& swApp, const Dokument& d) {
+  if (!d.pfad.empty()) return swApp.GetOpenDocumentByName(d.pfad);
+  // A document never saved has no name to look it up by; it is taken only while active.
+  auto aktiv = swApp.ActiveDoc();
+  if (aktiv && aktiv->GetPathName().empty() && aktiv->GetTitle() == d.titel) return aktiv;
+  return nullptr;
+}
+
+std::vector<std::string> Rücknahme::geändert(cad::Document& doc, const Dokument& d) {
+  std::vector<std::string> namen;
+  for (const auto& p : d.posten) {
+    const std::string name = p.vorher.name;
+    auto jetzt = eigenschaften::sichern(doc, p.konfiguration, std::span(&name, 1));
+    if (!gleich(jetzt.eigenschaften.front(), p.nachher)) namen.push_back("»" + name + "«");
+  }
+  if (d.dichteVorher &&
+      doc.GetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity) != d.dichteNachher) {
+    namen.push_back("die Dichte");
+  }
+  if (!d.layer.empty()) {
+    auto verwaltung = doc.GetLayerManager();
+    for (const auto& l : d.layer) {
+      auto layer = verwaltung ? verwaltung->GetLayer(l.name) : nullptr;
+      if (!layer || layer->visible() != l.nachher) namen.push_back("der Layer »" + l.name + "«");
+    }
+  }
+  return namen;
+}
+
+void Rücknahme::zurückschreiben(cad::Document& doc, Dokument& d, const NumberFormat& format) {
+  bool verändert = false;
+  for (auto& p : d.posten) {
+    if (gleich(p.vorher, p.nachher)) continue;
+    const std::string& k = p.konfiguration;
+    const std::string& name = p.vorher.name;
+    auto löschen = [&] {
+      const bool weg = k.empty() ? doc.DeleteCustomInfo(name) : doc.DeleteCustomInfo2(k, name);
+      if (!weg) throw AutomationError("DeleteCustomInfo2", d.titel, "»" + name + "« blieb stehen");
+      p.nachher = {name, false, cad::swCustomInfoUnknown, {}};
+      verändert = true;
+    };
+    if (!p.vorher.vorhanden) {
+      löschen();
+      continue;
+    }
+    if (p.nachher.vorhanden && p.nachher.typ == p.vorher.typ) {
+      if (k.empty()) {
+        doc.CustomInfo(name, p.vorher.wert);
+      } else {
+        doc.CustomInfo2(k, name, p.vorher.wert);
+      }
+    } else {
+      if (p.nachher.vorhanden) löschen();
+      if (!doc.AddCustomInfo3(k, name, p.vorher.typ, p.vorher.wert)) {
+        throw AutomationError("AddCustomInfo3", d.titel,
+                              "»" + name + "« ließ sich nicht wieder anlegen");
+      }
+    }
+    p.nachher = p.vorher;
+    verändert = true;
+  }
+  if (d.dichteVorher && *d.dichteVorher != d.dichteNachher) {
+    if (!doc.SetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity, *d.dichteVorher)) {
+      throw AutomationError(
+          "SetUserPreferenceDoubleValue", d.titel,
+          "die alte Dichte " + conv::doubleText(*d.dichteVorher, format) + " wurde abgelehnt");
+    }
+    d.dichteNachher = *d.dichteVorher;
+    verändert = true;
+  }
+  if (!d.layer.empty()) {
+    auto verwaltung = doc.GetLayerManager();
+    for (auto& l : d.layer) {
+      if (l.vorher == l.nachher) continue;
+      auto layer = verwaltung ? verwaltung->GetLayer(l.name) : nullptr;
+      if (!layer) throw AutomationError("GetLayer", d.titel, "der Layer »" + l.name + "« fehlt");
+      layer->visible(l.vorher);
+      l.nachher = l.vorher;
+      verändert = true;
+    }
+  }
+  // The title block shows the old values again only after a rebuild.
+  if (verändert) d.neuAufbauen = true;
+  if (d.neuAufbauen) {
+    doc.EditRebuild();
+    d.neuAufbauen = false;
+  }
+}
+
+Rücknahme::Ergebnis Rücknahme::zurücksetzen(cad::Application& swApp, const NumberFormat& format) {
+  if (!letzte_) return {false, "Es gibt nichts rückgängig zu machen."};
+  Aufzeichnung& a = *letzte_;
+  const std::string befehl = "»" + a.befehl + "«";
+  if (a.unbekannt) {
+    letzte_.reset();
+    return {false, "Der letzte Schreibvorgang " + befehl +
+                       " lässt sich nicht rückgängig machen: wie er die Dokumente hinterlassen "
+                       "hat, ließ sich nicht feststellen. Es wurde nichts verändert."};
+  }
+
+  // Everything is looked at before the first change, so that a refusal changes nothing.
+  std::vector<std::shared_ptr<cad::Document>> docs;
+  for (const auto& d : a.dokumente) {
+    auto doc = finden(swApp, d);
+    if (!doc) {
+      return {false, "»" + d.titel + "« ist nicht mehr geöffnet" +
+                         (d.pfad.empty() ? " oder nicht mehr das aktive Dokument" : "") +
+                         ". Der Schreibvorgang " + befehl +
+                         " wird nicht rückgängig gemacht; es wurde nichts verändert."};
+    }
+    if (auto namen = geändert(*doc, d); !namen.empty()) {
+      return {false,
+              "»" + d.titel + "« wurde seit dem Schreibvorgang " + befehl + " geändert (" +
+                  namen.front() +
+                  (namen.size() > 1 ? " und " + std::to_string(namen.size() - 1) + " mehr" : "") +
+                  "). Er wird nicht rückgängig gemacht; es wurde nichts verändert."};
+    }
+    docs.push_back(std::move(doc));
+  }
+
+  std::vector<Bilanz> bilanzen;
+  for (const auto& d : a.dokumente) {
+    bilanzen.push_back(bilanz(d.posten, d.dichteVorher,
+                              d.dichteVorher && *d.dichteVorher != d.dichteNachher, d.layer));
+  }
+  const auto bericht = [&](std::size_t bis) {
+    std::string text;
+    for (std::size_t i = 0; i < bis; ++i) {
+      if (!bilanzen[i].leer()) text += "\r\n" + bilanzen[i].text(a.dokumente[i].titel, format);
+    }
+    return text;
+  };
+  bool neuAufgebaut = false;
+  for (std::size_t i = 0; i < a.dokumente.size(); ++i) {
+    neuAufgebaut = neuAufgebaut || a.dokumente[i].neuAufbauen;
+    try {
+      zurückschreiben(*docs[i], a.dokumente[i], format);
+    } catch (const AutomationError& fehler) {
+      // What is back stays back; the record now holds the rest, so a second press goes on.
+      mitFolgeWeiter(fehler, "»Rückgängig« hat " + befehl + " nicht ganz zurückgesetzt." +
+                                 (i ? " Fertig waren:" + bericht(i) : std::string{}) +
+                                 "\r\nEin weiterer Druck auf »Rückgängig« setzt das Übrige "
+                                 "zurück.");
+    }
+  }
+  const std::string text = bericht(bilanzen.size());
+  letzte_.reset();
+  if (text.empty()) {
+    return {true, neuAufgebaut
+                      ? "Rückgängig gemacht: " + befehl + "."
+                      : "Der letzte Schreibvorgang " + befehl + " hatte nichts verändert."};
+  }
+  return {true, "Rückgängig gemacht: " + befehl + "." + text};
+}
+
+}  // namespace bk
