@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tool, starts it on a virtual X display with the demo session and takes a picture
 # of each of its three windows into docs/screenshots/, then one of the tool beside the
-# simulated SolidWorks' window after a write.
+# simulated SolidWorks' window after a write, and one of the compare window before it.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,6 +51,12 @@ xvfb-run -a -s "-screen 0 1700x900x24 -dpi 96" bash -c '
   click "$main" 316 405              # "Bemerkung"
   xdotool key End
   xdotool type ", Lagersitze geschliffen"
+  # Before the write, the compare window shows the typed remark against both documents.
+  click "$main" 533 214              # "Vergleichen"
+  compare=$(window "Vergleichen")
+  shoot "$compare" "$OUT/frmBkVergleich.png"
+  click "$compare" 807 560           # "Zurück"
+  main=$(window "Dateieigenschaften eintragen")
   click "$main" 703 175              # "Werte in Zeichnung und referenziertes SWX Dokument ..."
   window "Information" >/dev/null
   # OK, until the notice is gone: a key may come before the box has the focus.

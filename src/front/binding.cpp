@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/revisions/frm_bk_aenderungen.h"
 #include "core/titleblock/catalogue.h"
@@ -59,6 +60,25 @@ Bindings bindings(FrmBkÄnderungen& w) {
     b.push_back({änderungsControlName(Änderungsspalte::Name, i), &w.cmbBkÄnderungsName[r]});
   }
   b.push_back({"chkGenPropÄnd", &w.chkGenPropÄnd});
+  return b;
+}
+
+Bindings bindings(FrmBkVergleich& w) {
+  Bindings b;
+  b.push_back({"txtVglDokumente", &w.txtVglDokumente});
+  b.push_back({"txtVglBefund", &w.txtVglBefund});
+  for (int k = 1; k <= kVergleichszeilen; ++k) {
+    for (auto spalte :
+         {Vergleichsspalte::Fenster, Vergleichsspalte::Dokument, Vergleichsspalte::Modell,
+          Vergleichsspalte::Abweichung, Vergleichsspalte::ZeichnungModell}) {
+      auto& box = spalte == Vergleichsspalte::Fenster      ? w.txtVglFenster
+                  : spalte == Vergleichsspalte::Dokument   ? w.txtVglDokument
+                  : spalte == Vergleichsspalte::Modell     ? w.txtVglModell
+                  : spalte == Vergleichsspalte::Abweichung ? w.txtVglAbweichung
+                                                           : w.txtVglZeichnungModell;
+      b.push_back({vergleichsControlName(spalte, k), &box[static_cast<std::size_t>(k - 1)]});
+    }
+  }
   return b;
 }
 

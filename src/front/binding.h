@@ -13,6 +13,7 @@ namespace bk {
 class FrmBkInfo;
 class FrmBkPassung;
 class FrmBkÄnderungen;
+class FrmBkVergleich;
 }  // namespace bk
 
 namespace bk::front {
@@ -26,6 +27,7 @@ using Bindings = std::vector<Bound>;
 Bindings bindings(FrmBkInfo& w);
 Bindings bindings(FrmBkPassung& w);
 Bindings bindings(FrmBkÄnderungen& w);
+Bindings bindings(FrmBkVergleich& w);
 
 // The bound control of that name; nullptr for none.
 const Bound* find(const Bindings& bindings, const std::string& name);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/revisions/frm_bk_aenderungen.h"
 
@@ -251,6 +252,9 @@ Layout makeInfo() {
                       "Wechselt zum Formular Passungen"));
   // Beside the write buttons, in the column's free rows; last, so no other control's place in
   // the tab order or its identifier changes.
+  cs.push_back(button("cmdBkVergleichen", "Vergleichen", row(6, kInlineX, kInlineWidth),
+                      "Zeigt Feld für Feld Hauptfenster, aktives Dokument und referenziertes "
+                      "Modell nebeneinander"));
   cs.push_back(button("cmdBkRückgängig", "Rückgängig", row(7, kInlineX, kInlineWidth),
                       "Setzt die Dokumente auf den Stand vor dem letzten Eintragen zurück"));
   return l;
@@ -328,6 +332,61 @@ Layout makeRevisions() {
   return l;
 }
 
+// ---- the compare window
+
+Layout makeCompare() {
+  Layout l{WindowId::Compare, "frmBkVergleich", "Vergleichen", 880, 580, "Zurück", {}};
+  auto& cs = l.controls;
+  constexpr int kLabelX = 8;
+  constexpr int kRight = 872;
+  constexpr int kNameWidth = 140;
+  constexpr int kWertWidth = 165;
+  constexpr int kFensterX = kLabelX + kNameWidth + 4;
+  constexpr int kDokumentX = kFensterX + kWertWidth + 4;
+  constexpr int kModellX = kDokumentX + kWertWidth + 4;
+  constexpr int kAbweichungX = kModellX + kWertWidth + 4;
+  constexpr int kAbweichungWidth = 110;
+  constexpr int kUneinigX = kAbweichungX + kAbweichungWidth + 4;
+  constexpr int kUneinigWidth = kRight - kUneinigX;
+  constexpr int kErsteZeile = 78;
+  cs.push_back(textBox("txtVglDokumente", {kLabelX, 8, kRight - kLabelX, 20},
+                       "Verglichene Dokumente", {.locked = true}));
+  cs.push_back(
+      textBox("txtVglBefund", {kLabelX, 32, kRight - kLabelX, 20}, "Befund", {.locked = true}));
+  cs.push_back(label("lblVglFeld", "Feld", {kLabelX, 58, kNameWidth, 16}));
+  cs.push_back(label("lblVglFenster", "Hauptfenster", {kFensterX, 58, kWertWidth, 16}));
+  cs.push_back(label("lblVglDokument", "aktives Dokument", {kDokumentX, 58, kWertWidth, 16}));
+  cs.push_back(label("lblVglModell", "referenziertes Modell", {kModellX, 58, kWertWidth, 16}));
+  cs.push_back(
+      label("lblVglAbweichung", "Hauptfenster ≠", {kAbweichungX, 58, kAbweichungWidth, 16}));
+  cs.push_back(
+      label("lblVglZeichnungModell", "Zeichnung/Modell", {kUneinigX, 58, kUneinigWidth, 16}));
+  const struct {
+    Vergleichsspalte spalte;
+    int x;
+    int width;
+    const char* name;
+  } spalten[] = {
+      {Vergleichsspalte::Fenster, kFensterX, kWertWidth, "Hauptfenster"},
+      {Vergleichsspalte::Dokument, kDokumentX, kWertWidth, "aktives Dokument"},
+      {Vergleichsspalte::Modell, kModellX, kWertWidth, "referenziertes Modell"},
+      {Vergleichsspalte::Abweichung, kAbweichungX, kAbweichungWidth, "Hauptfenster weicht ab von"},
+      {Vergleichsspalte::ZeichnungModell, kUneinigX, kUneinigWidth, "Zeichnung und Modell"},
+  };
+  for (int k = 1; k <= kVergleichszeilen; ++k) {
+    const int y = kErsteZeile + 22 * (k - 1);
+    const std::string feld = vergleichsFeldname(k);
+    cs.push_back(label("lblVgl" + std::to_string(k), feld, {kLabelX, y, kNameWidth, 20}));
+    for (const auto& s : spalten) {
+      cs.push_back(textBox(vergleichsControlName(s.spalte, k), {s.x, y, s.width, 20},
+                           feld + ", " + s.name, {.locked = true}));
+    }
+  }
+  cs.push_back(
+      button("Zurück", "Zurück", {832 - 130, 548, 130, 25}, "Wechselt zurück zum Hauptformular"));
+  return l;
+}
+
 }  // namespace
 
 const Control* Layout::find(std::string_view control) const {
@@ -361,8 +420,15 @@ const Layout& revisionsLayout() {
   return l;
 }
 
+const Layout& compareLayout() {
+  static const Layout l = makeCompare();
+  return l;
+}
+
 const Layout& layout(WindowId window) {
   switch (window) {
+    case WindowId::Compare:
+      return compareLayout();
     case WindowId::Fits:
       return fitsLayout();
     case WindowId::Revisions:

@@ -1,6 +1,6 @@
 #pragma once
 
-// The tool's three windows described once, as plain data: every front end builds its window
+// The tool's windows described once, as plain data: every front end builds its window
 // from this description, so a layout changes in one place and looks the same in every front end.
 
 #include <string>
@@ -52,7 +52,7 @@ struct Control {
   bool takesFocus() const { return kind != Kind::Label; }
 };
 
-enum class WindowId { Info, Fits, Revisions };
+enum class WindowId { Info, Fits, Revisions, Compare };
 
 struct Layout {
   WindowId window;
@@ -80,6 +80,7 @@ inline constexpr int kFirstControlId = 1001;
 const Layout& infoLayout();
 const Layout& fitsLayout();
 const Layout& revisionsLayout();
+const Layout& compareLayout();
 const Layout& layout(WindowId window);
 
 // A length at 96 dpi on a screen of `dpi` dots per inch, rounded to the nearest pixel.

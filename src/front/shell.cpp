@@ -52,12 +52,14 @@ void Shell::toControls() const {
   infoScreen_->toControls();
   if (fitsScreen_) fitsScreen_->toControls();
   if (revisionsScreen_) revisionsScreen_->toControls();
+  if (compareScreen_) compareScreen_->toControls();
 }
 
 void Shell::toScreens() const {
   infoScreen_->toScreen();
   if (fitsScreen_) fitsScreen_->toScreen();
   if (revisionsScreen_) revisionsScreen_->toScreen();
+  if (compareScreen_) compareScreen_->toScreen();
 }
 
 bool Shell::press(WindowId window, std::string_view button) {
@@ -91,6 +93,10 @@ bool Shell::press(WindowId window, std::string_view button) {
       }
       if (button == "Änderungen") {
         showRevisions();
+        return true;
+      }
+      if (button == "cmdBkVergleichen") {
+        showCompare();
         return true;
       }
       return false;
@@ -132,6 +138,13 @@ bool Shell::press(WindowId window, std::string_view button) {
         return true;
       }
       return false;
+    case WindowId::Compare:
+      if (!vergleich_) return false;
+      if (button == "Zurück") {
+        backFromCompare();
+        return true;
+      }
+      return false;
   }
   return false;
 }
@@ -139,7 +152,8 @@ bool Shell::press(WindowId window, std::string_view button) {
 void Shell::showOnly(Screen& screen, const Layout& layout) {
   // The new window shows before the old one hides, so the tool never has no window.
   screen.show();
-  for (Screen* other : {infoScreen_.get(), fitsScreen_.get(), revisionsScreen_.get()}) {
+  for (Screen* other :
+       {infoScreen_.get(), fitsScreen_.get(), revisionsScreen_.get(), compareScreen_.get()}) {
     if (other && other != &screen) other->hide();
   }
   visible_ = &layout;
@@ -164,6 +178,20 @@ void Shell::showRevisions() {
     run([this] { änderungen_->Form_Load(); }, Wirkung::schreibtNichts);
   }
   showOnly(*revisionsScreen_, revisionsLayout());
+}
+
+void Shell::showCompare() {
+  if (!compareScreen_) {
+    vergleich_ = std::make_unique<FrmBkVergleich>(platform_);
+    compareScreen_ = skin_.open(compareLayout(), bindings(*vergleich_));
+  }
+  bool zeigen = false;
+  run([this, &zeigen] { zeigen = vergleich_->Vergleichen(info_); });
+  if (zeigen) showOnly(*compareScreen_, compareLayout());
+}
+
+void Shell::backFromCompare() {
+  showOnly(*infoScreen_, infoLayout());
 }
 
 void Shell::backFromFits() {

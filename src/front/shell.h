@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/notices.h"
 #include "core/platform/platform.h"
@@ -77,8 +78,11 @@ class Shell {
 
   void showFits();
   void showRevisions();
+  // Compares afresh at every press; the window shows only when there was something to compare.
+  void showCompare();
   void backFromFits();
   void backFromRevisions();
+  void backFromCompare();
   void exit();
 
   // The window on screen; none before start().
@@ -92,9 +96,11 @@ class Shell {
   FrmBkInfo& info() { return info_; }
   FrmBkPassung* passung() { return passung_.get(); }
   FrmBkÄnderungen* änderungen() { return änderungen_.get(); }
+  FrmBkVergleich* vergleich() { return vergleich_.get(); }
   Screen& infoScreen() { return *infoScreen_; }
   Screen* fitsScreen() { return fitsScreen_.get(); }
   Screen* revisionsScreen() { return revisionsScreen_.get(); }
+  Screen* compareScreen() { return compareScreen_.get(); }
 
   void toControls() const;
   void toScreens() const;
@@ -110,9 +116,11 @@ class Shell {
   FrmBkInfo info_;
   std::unique_ptr<FrmBkPassung> passung_;
   std::unique_ptr<FrmBkÄnderungen> änderungen_;
+  std::unique_ptr<FrmBkVergleich> vergleich_;
   std::unique_ptr<Screen> infoScreen_;
   std::unique_ptr<Screen> fitsScreen_;
   std::unique_ptr<Screen> revisionsScreen_;
+  std::unique_ptr<Screen> compareScreen_;
   const Layout* visible_ = nullptr;
 };
 

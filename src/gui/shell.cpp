@@ -37,4 +37,8 @@ FormWidget* Shell::revisionsWindow() {
   return static_cast<FormWidget*>(revisionsScreen());
 }
 
+FormWidget* Shell::compareWindow() {
+  return static_cast<FormWidget*>(compareScreen());
+}
+
 }  // namespace bk::gui

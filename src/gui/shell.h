@@ -49,6 +49,7 @@ class Shell : private detail::WithQtSkin, public front::Shell {
   FormWidget& infoWindow();
   FormWidget* fitsWindow();
   FormWidget* revisionsWindow();
+  FormWidget* compareWindow();
 };
 
 }  // namespace bk::gui

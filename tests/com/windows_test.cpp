@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/notices.h"
 #include "core/revisions/frm_bk_aenderungen.h"
@@ -176,6 +177,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   w.cmdBkVolumen_Click();
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The compare window reads the drawing's model through its view, without activating it.
+TEST(Windows, CompareShowsThroughComWhatItShowsInProcess) {
+  ComOffice com;
+  LocalOffice local;
+  FrmBkInfo w{com.platform};
+  FrmBkInfo l{local.platform};
+  FrmBkVergleich vw{com.platform};
+  FrmBkVergleich vl{local.platform};
+  for (auto [window, vergleich] : {std::pair{&w, &vw}, std::pair{&l, &vl}}) {
+    window->Form_Load();
+    window->txtBkStück.text = "7";
+    EXPECT_TRUE(vergleich->Vergleichen(*window));
+  }
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+  EXPECT_EQ(vw.txtVglDokumente.text, vl.txtVglDokumente.text);
+  EXPECT_EQ(vw.txtVglBefund.text, vl.txtVglBefund.text);
+  EXPECT_NE(vw.txtVglDokumente.text.find("Modell"), std::string::npos) << vw.txtVglDokumente.text;
+  for (int k = 1; k <= kVergleichszeilen; ++k) {
+    for (auto s : {Vergleichsspalte::Fenster, Vergleichsspalte::Dokument, Vergleichsspalte::Modell,
+                   Vergleichsspalte::Abweichung, Vergleichsspalte::ZeichnungModell}) {
+      EXPECT_EQ(vw.text(s, k), vl.text(s, k)) << vergleichsControlName(s, k);
+    }
+  }
+  EXPECT_EQ(com.sw->count("SldWorks.ActivateDoc2") + com.sw->count("SldWorks.ActivateDoc"), 0);
+  EXPECT_EQ(com.sw->count("View.ReferencedDocument"), 1);
+}
 
 // The main window on the other kinds of documents, made active first in both worlds.
 struct ActiveCase {

@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kWelleZng = R"(C:\Konstruktion\Welle.SLDDRW)";
 
-const Layout* const kLayouts[] = {&infoLayout(), &fitsLayout(), &revisionsLayout()};
+const Layout* const kLayouts[] = {&infoLayout(), &fitsLayout(), &revisionsLayout(),
+                                  &compareLayout()};
 
 TEST(Layouts, EveryControlHasAUniqueNameAndLiesInsideItsWindow) {
   for (const Layout* l : kLayouts) {

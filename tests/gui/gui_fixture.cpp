@@ -27,8 +27,16 @@ gui::FormWidget& GuiTest::revisions() {
   return *shell->revisionsWindow();
 }
 
+gui::FormWidget& GuiTest::compare() {
+  if (!shell->compareWindow()) {
+    shell->showCompare();
+    toolkit.shown.clear();
+  }
+  return *shell->compareWindow();
+}
+
 QList<gui::FormWidget*> GuiTest::allWindows() {
-  return {&main(), &fits(), &revisions()};
+  return {&main(), &fits(), &revisions(), &compare()};
 }
 
 QList<QWidget*> GuiTest::visibleWindows() const {

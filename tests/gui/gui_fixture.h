@@ -40,8 +40,10 @@ class GuiTest : public ::testing::Test {
   gui::FormWidget& main() { return shell->infoWindow(); }
   gui::FormWidget& fits();
   gui::FormWidget& revisions();
+  // Opened by a press of "Vergleichen" with no document: its notice, and the window stays hidden.
+  gui::FormWidget& compare();
 
-  // All three windows; the side windows get created by this.
+  // All four windows; the other windows get created by this.
   QList<gui::FormWidget*> allWindows();
   // The windows on screen.
   QList<QWidget*> visibleWindows() const;

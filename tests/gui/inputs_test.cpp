@@ -76,6 +76,8 @@ QSet<QString> selectingInputs(gui::FormWidget* window, bool mainWindow) {
     }
     return names;
   }
+  // The compare window only shows: none of its boxes selects itself.
+  if (window->objectName() == "frmBkVergleich") return names;
   for (QWidget* input : GuiTest::inputs(window)) {
     // Fits: the text boxes only; revisions: every input.
     if (window->objectName() != "frmBkPassung" || qobject_cast<QLineEdit*>(input)) {
@@ -90,7 +92,7 @@ TEST_F(GuiTest, EnteringAnInputSelectsItsWholeTextExactlyWhereListed) {
   for (gui::FormWidget* window : allWindows()) {
     SCOPED_TRACE(window->objectName().toStdString());
     const QSet<QString> selecting = selectingInputs(window, window == &main());
-    EXPECT_EQ(selecting.size(), window == &main() ? 19 : 24);
+    EXPECT_EQ(selecting.size(), window == &main() ? 19 : window == &compare() ? 0 : 24);
     for (QWidget* other : QApplication::topLevelWidgets()) {
       if (other != window) other->hide();
     }

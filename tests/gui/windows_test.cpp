@@ -1,4 +1,4 @@
-// The three windows as built: size, caption, frame, control names, accessible names, locks,
+// The windows as built: size, caption, frame, control names, accessible names, locks,
 // fonts and a layout in which nothing overlaps or is cut off.
 
 #include <QAbstractButton>
@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/revisions/frm_bk_aenderungen.h"
 #include "front/layout.h"
@@ -323,8 +324,8 @@ TEST_F(GuiTest, ControlsStayInsideTheirWindowWithoutOverlapOrCutCaptions) {
 TEST_F(GuiTest, EveryWindowIsAsItsDescriptionSays) {
   const QList<gui::FormWidget*> windows = allWindows();
   const front::Layout* layouts[] = {&front::infoLayout(), &front::fitsLayout(),
-                                    &front::revisionsLayout()};
-  for (int w = 0; w < 3; ++w) {
+                                    &front::revisionsLayout(), &front::compareLayout()};
+  for (int w = 0; w < 4; ++w) {
     gui::FormWidget* window = windows[w];
     const front::Layout& layout = *layouts[w];
     SCOPED_TRACE(layout.name);
@@ -391,9 +392,9 @@ TEST_F(GuiTest, EveryWindowIsAsItsDescriptionSays) {
 TEST_F(GuiTest, EachLabelIsTiedToTheInputItStandsBefore) {
   const QList<gui::FormWidget*> windows = allWindows();
   const front::Layout* layouts[] = {&front::infoLayout(), &front::fitsLayout(),
-                                    &front::revisionsLayout()};
+                                    &front::revisionsLayout(), &front::compareLayout()};
   int tied = 0;
-  for (int w = 0; w < 3; ++w) {
+  for (int w = 0; w < 4; ++w) {
     const auto& controls = layouts[w]->controls;
     for (std::size_t i = 0; i < controls.size(); ++i) {
       if (controls[i].kind != front::Kind::Label) continue;
@@ -408,8 +409,8 @@ TEST_F(GuiTest, EachLabelIsTiedToTheInputItStandsBefore) {
     }
   }
   // Main window: the document kind, 18 labelled fields, the scales' row, the two display boxes;
-  // the fit rows' three text boxes each; the revision rows' texts.
-  EXPECT_EQ(tied, 22 + 3 * kPassungszeilen + kÄnderungszeilen);
+  // the fit rows' three text boxes each; the revision rows' texts; the compared fields' rows.
+  EXPECT_EQ(tied, 22 + 3 * kPassungszeilen + kÄnderungszeilen + kVergleichszeilen);
 }
 
 // Tab walks each window in its description's order, every control that takes the focus once,
@@ -417,8 +418,8 @@ TEST_F(GuiTest, EachLabelIsTiedToTheInputItStandsBefore) {
 TEST_F(GuiTest, TabWalksEachWindowInItsDescriptionsOrder) {
   const QList<gui::FormWidget*> windows = allWindows();
   const front::Layout* layouts[] = {&front::infoLayout(), &front::fitsLayout(),
-                                    &front::revisionsLayout()};
-  for (int w = 0; w < 3; ++w) {
+                                    &front::revisionsLayout(), &front::compareLayout()};
+  for (int w = 0; w < 4; ++w) {
     gui::FormWidget* window = windows[w];
     SCOPED_TRACE(layouts[w]->name);
     for (QWidget* other : QApplication::topLevelWidgets()) {
