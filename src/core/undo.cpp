@@ -69,11 +69,11 @@ Bilanz bilanz(const auto& posten, const std::optional<double>& dichteVorher, boo
               const auto& layer) {
   Bilanz b;
   for (const auto& p : posten) {
-    if (gleich(p.vorher, p.nachher)) continue;
+    if (gleich(p.vorher, p.geschrieben)) continue;
     auto& bereich = b.bereich(p.konfiguration);
     if (!p.vorher.vorhanden) {
       bereich.entfernt.push_back(p.vorher.name);
-    } else if (p.nachher.vorhanden) {
+    } else if (p.geschrieben.vorhanden) {
       bereich.alterWert.push_back(p.vorher.name);
     } else {
       bereich.wiederAngelegt.push_back(p.vorher.name);
@@ -81,7 +81,7 @@ Bilanz bilanz(const auto& posten, const std::optional<double>& dichteVorher, boo
   }
   if (dichteVorher && dichteGeändert) b.dichte = *dichteVorher;
   for (const auto& l : layer) {
-    if (l.vorher != l.nachher) b.layer.push_back(l.name);
+    if (l.vorher != l.geschrieben) b.layer.push_back(l.name);
   }
   return b;
 }
@@ -94,7 +94,23 @@ Rücknahme::Befehl::Befehl(Rücknahme* rücknahme, std::string name) : r_(rückn
 }
 
 Rücknahme::Befehl::~Befehl() {
-  if (r_ && --r_->offen_ == 0) r_->abschließen();
+  if (r_ && !geschlossen_ && --r_->offen_ == 0) r_->abbrechen();
+}
+
+void Rücknahme::Befehl::abschließen() {
+  if (!r_ || geschlossen_) return;
+  geschlossen_ = true;
+  if (--r_->offen_ == 0) r_->abschließen();
+}
+
+void Rücknahme::abbrechen() {
+  Aufzeichnung a = std::move(*laufend_);
+  laufend_.reset();
+  if (a.dokumente.empty()) return;
+  // After a failure SolidWorks is asked nothing more: the record only tells that it cannot.
+  for (auto& d : a.dokumente) d.doc.reset();
+  a.abgebrochen = true;
+  letzte_ = std::move(a);
 }
 
 Rücknahme::Dokument* Rücknahme::dokument(const std::shared_ptr<cad::Document>& doc) {
@@ -127,7 +143,7 @@ void Rücknahme::eigenschaften(const std::shared_ptr<cad::Document>& doc,
   }
   if (neu.empty()) return;
   auto stand = eigenschaften::sichern(*doc, konfiguration, neu);
-  for (auto& g : stand.eigenschaften) d->posten.push_back({konfiguration, g, g});
+  for (auto& g : stand.eigenschaften) d->posten.push_back({konfiguration, g, g, g});
 }
 
 void Rücknahme::dichte(const std::shared_ptr<cad::Document>& doc) {
@@ -142,7 +158,7 @@ void Rücknahme::layer(const std::shared_ptr<cad::Document>& doc, const std::str
   if (!d) return;
   const bool bekannt = std::any_of(d->layer.begin(), d->layer.end(),
                                    [&](const Layerstand& l) { return l.name == name; });
-  if (!bekannt) d->layer.push_back({name, sichtbar, sichtbar});
+  if (!bekannt) d->layer.push_back({name, sichtbar, sichtbar, sichtbar});
 }
 
 void Rücknahme::abschließen() {
@@ -153,7 +169,6 @@ void Rücknahme::abschließen() {
   try {
     for (auto& d : a.dokumente) {
       auto doc = d.doc;
-      if (!doc) throw AutomationError("Rückgängig", d.titel, "das Dokument fehlt");
       std::vector<std::string> konfigurationen;
       for (const auto& p : d.posten) {
         if (std::find(konfigurationen.begin(), konfigurationen.end(), p.konfiguration) ==
@@ -169,23 +184,27 @@ void Rücknahme::abschließen() {
         auto stand = eigenschaften::sichern(*doc, k, namen);
         for (auto& p : d.posten) {
           if (p.konfiguration != k) continue;
-          if (auto* g = stand.finden(p.vorher.name)) p.nachher = *g;
+          if (auto* g = stand.finden(p.vorher.name)) p.nachher = p.geschrieben = *g;
         }
       }
       if (d.dichteVorher) {
-        d.dichteNachher = doc->GetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity);
+        d.dichteNachher = d.dichteGeschrieben =
+            doc->GetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity);
       }
       if (!d.layer.empty()) {
         auto verwaltung = doc->GetLayerManager();
         for (auto& l : d.layer) {
           auto layer = verwaltung ? verwaltung->GetLayer(l.name) : nullptr;
           if (!layer) throw AutomationError("GetLayer", d.titel, "der Layer fehlt");
-          l.nachher = layer->visible();
+          l.nachher = l.geschrieben = layer->visible();
         }
       }
     }
-  } catch (const AutomationError&) {
+  } catch (const AutomationError& fehler) {
+    for (auto& d : a.dokumente) d.doc.reset();
     a.unbekannt = true;
+    letzte_ = std::move(a);
+    mitFolgeWeiter(fehler, "Diesen Schreibvorgang kann »Rückgängig« nicht zurücksetzen.");
   }
   for (auto& d : a.dokumente) d.doc.reset();
   letzte_ = std::move(a);
@@ -243,8 +262,29 @@ void Rücknahme::zurückschreiben(cad::Document& doc, Dokument& d, const NumberF
         doc.CustomInfo2(k, name, p.vorher.wert);
       }
     } else {
-      if (p.nachher.vorhanden) löschen();
-      if (!doc.AddCustomInfo3(k, name, p.vorher.typ, p.vorher.wert)) {
+      // Another type: the written property goes, the old one comes back in its place. Should
+      // that fail, the written one is put back, so nothing is lost and a second press can
+      // try again.
+      const eigenschaften::Gesichert geschrieben = p.nachher;
+      if (geschrieben.vorhanden) löschen();
+      const auto zurücklegen = [&] {
+        if (!geschrieben.vorhanden) return;
+        try {
+          if (doc.AddCustomInfo3(k, name, geschrieben.typ, geschrieben.wert))
+            p.nachher = geschrieben;
+        } catch (const AutomationError&) {
+          // The failure goes on up below; the property is then told as missing.
+        }
+      };
+      bool angelegt = false;
+      try {
+        angelegt = doc.AddCustomInfo3(k, name, p.vorher.typ, p.vorher.wert);
+      } catch (const AutomationError&) {
+        zurücklegen();
+        throw;
+      }
+      if (!angelegt) {
+        zurücklegen();
         throw AutomationError("AddCustomInfo3", d.titel,
                               "»" + name + "« ließ sich nicht wieder anlegen");
       }
@@ -284,11 +324,14 @@ Rücknahme::Ergebnis Rücknahme::zurücksetzen(cad::Application& swApp, const Nu
   if (!letzte_) return {false, "Es gibt nichts rückgängig zu machen."};
   Aufzeichnung& a = *letzte_;
   const std::string befehl = "»" + a.befehl + "«";
-  if (a.unbekannt) {
+  if (a.unbekannt || a.abgebrochen) {
+    const std::string warum = a.abgebrochen
+                                  ? "er wurde durch einen Fehler abgebrochen"
+                                  : "wie er die Dokumente hinterlassen hat, ließ sich nicht "
+                                    "feststellen";
     letzte_.reset();
-    return {false, "Der letzte Schreibvorgang " + befehl +
-                       " lässt sich nicht rückgängig machen: wie er die Dokumente hinterlassen "
-                       "hat, ließ sich nicht feststellen. Es wurde nichts verändert."};
+    return {false, "Der letzte Schreibvorgang " + befehl + " lässt sich nicht rückgängig machen: " +
+                       warum + ". Es wurde nichts verändert."};
   }
 
   // Everything is looked at before the first change, so that a refusal changes nothing.
@@ -314,7 +357,7 @@ Rücknahme::Ergebnis Rücknahme::zurücksetzen(cad::Application& swApp, const Nu
   std::vector<Bilanz> bilanzen;
   for (const auto& d : a.dokumente) {
     bilanzen.push_back(bilanz(d.posten, d.dichteVorher,
-                              d.dichteVorher && *d.dichteVorher != d.dichteNachher, d.layer));
+                              d.dichteVorher && *d.dichteVorher != d.dichteGeschrieben, d.layer));
   }
   const auto bericht = [&](std::size_t bis) {
     std::string text;

@@ -19,17 +19,21 @@ namespace bk {
 class Rücknahme {
  public:
   // One write command. What is recorded while it is open belongs to it; one opened inside
-  // another joins the outer one. When the outermost closes, the documents' state after the
-  // write is taken, and a command that recorded anything replaces the last record.
+  // another joins the outer one. A command that recorded anything replaces the last record.
+  // Its end on every normal way out is abschließen(), which reads how the write left the
+  // documents; a command left by a failure reads nothing more, and its record only refuses.
   class Befehl {
    public:
     Befehl(Rücknahme* rücknahme, std::string name);
     ~Befehl();
     Befehl(const Befehl&) = delete;
     Befehl& operator=(const Befehl&) = delete;
+    // A failed read goes on up as the command's failure; its record then only refuses.
+    void abschließen();
 
    private:
     Rücknahme* r_;
+    bool geschlossen_ = false;
   };
 
   // Before a write: the named properties of one scope ("" for the general ones).
@@ -55,12 +59,14 @@ class Rücknahme {
   struct Posten {
     std::string konfiguration;
     eigenschaften::Gesichert vorher;
-    eigenschaften::Gesichert nachher;
+    eigenschaften::Gesichert nachher;      // as the documents should stand now
+    eigenschaften::Gesichert geschrieben;  // as the write left it, for the report
   };
   struct Layerstand {
     std::string name;
     bool vorher = false;
     bool nachher = false;
+    bool geschrieben = false;
   };
   struct Dokument {
     std::shared_ptr<cad::Document> doc;  // only while the command runs
@@ -69,17 +75,20 @@ class Rücknahme {
     std::vector<Posten> posten;
     std::optional<double> dichteVorher;
     double dichteNachher = 0;
+    double dichteGeschrieben = 0;
     std::vector<Layerstand> layer;
     bool neuAufbauen = false;  // put back, the rebuild still to come
   };
   struct Aufzeichnung {
     std::string befehl;
     std::vector<Dokument> dokumente;
-    bool unbekannt = false;  // the state after the write could not be read
+    bool unbekannt = false;    // the state after the write could not be read
+    bool abgebrochen = false;  // the write was stopped by a failure
   };
 
   Dokument* dokument(const std::shared_ptr<cad::Document>& doc);
   void abschließen();
+  void abbrechen();
   std::shared_ptr<cad::Document> finden(cad::Application& swApp, const Dokument& d);
   // The recorded items whose present state differs from the state after the write.
   std::vector<std::string> geändert(cad::Document& doc, const Dokument& d);

@@ -186,7 +186,7 @@ void Shell::showCompare() {
     compareScreen_ = skin_.open(compareLayout(), bindings(*vergleich_));
   }
   bool zeigen = false;
-  run([this, &zeigen] { zeigen = vergleich_->Vergleichen(info_); });
+  run([this, &zeigen] { zeigen = vergleich_->Vergleichen(info_); }, Wirkung::schreibtNichts);
   if (zeigen) showOnly(*compareScreen_, compareLayout());
 }
 

@@ -337,17 +337,103 @@ TEST(Undo, AFailedCallStopsTheUndoAndASecondPressFinishesIt) {
   }
 }
 
-// A write that stopped at a failure is still undone: what it left is what undo works from.
-TEST(Undo, AWriteStoppedByAFailureCanBeUndone) {
-  Aufbau a;
-  a.welle();
-  const Stand vorher = stand(a.b.session);
-  a.b.session.inject({"AddCustomInfo3", "Welle.SLDPRT", 5, "eingespielt", {}});
-  EXPECT_FALSE(ausführen(a.b.toolkit, [&] { a.b.w.cmdBkEintragenBeenden_Click(); }));
-  a.b.session.clearFaults();
-  ASSERT_NE(stand(a.b.session), vorher);
-  a.b.w.cmdBkRückgängig_Click();
-  EXPECT_EQ(stand(a.b.session), vorher);
+// A write stopped by a failure asks SolidWorks nothing more, so how it left the documents is
+// unknown: undo refuses it and changes nothing. So too when the reading after the write fails.
+TEST(Undo, AWriteStoppedByAFailureIsRefused) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    const char* warum;
+  };
+  const Case cases[] = {
+      {"a failure in the write",
+       {"AddCustomInfo3", "Welle.SLDPRT", 5, "eingespielt", {}},
+       "er wurde durch einen Fehler abgebrochen"},
+      {"a failure reading the state after it",
+       {"GetUserPreferenceDoubleValue", "Welle.SLDPRT", 2, "eingespielt", {}},
+       "wie er die Dokumente hinterlassen hat, ließ sich nicht feststellen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Aufbau a;
+    a.welle();
+    a.b.session.inject(c.fault);
+    EXPECT_FALSE(ausführen(a.b.toolkit, [&] { a.b.w.cmdBkEintragenBeenden_Click(); }));
+    ASSERT_FALSE(a.b.toolkit.shown.empty());
+    EXPECT_EQ(a.b.toolkit.shown.back().first, "Fehler");
+    a.b.session.clearFaults();
+    const Stand danach = stand(a.b.session);
+    a.b.toolkit.shown.clear();
+    a.b.session.clearJournal();
+    a.b.w.cmdBkRückgängig_Click();
+    EXPECT_EQ(stand(a.b.session), danach);
+    EXPECT_EQ(schreibende(a.b.session), std::vector<std::string>{});
+    EXPECT_EQ(a.b.toolkit.shown,
+              (test::Meldungen{
+                  {"Information", std::string("Der letzte Schreibvorgang »Werte in Zeichnung und "
+                                              "referenziertes SWX Dokument eintragen« lässt sich "
+                                              "nicht rückgängig machen: ") +
+                                      c.warum + ". Es wurde nichts verändert."}}));
+  }
+}
+
+// Every call the undo makes, failing in turn: one failure message, no property lost (each
+// stands as before the write or as the write left it), the drawing still active; a second
+// press then finishes with the same report, or, when only the reading after it had failed,
+// finds the documents back already.
+TEST(Undo, EveryFailingCallOfTheUndoLeavesASoundState) {
+  auto schreiben = [](Aufbau& a) {
+    a.b.w.cmdBkEintragenBeenden_Click();
+    a.b.toolkit.shown.clear();
+    a.b.session.clearJournal();
+  };
+  Aufbau probe;
+  probe.welle();
+  const Stand vorher = stand(probe.b.session);
+  schreiben(probe);
+  const Stand geschrieben = stand(probe.b.session);
+  probe.b.w.cmdBkRückgängig_Click();
+  ASSERT_EQ(stand(probe.b.session), vorher);
+  const auto bericht = probe.b.toolkit.shown;
+  const auto calls = probe.b.session.journal();
+  ASSERT_GT(calls.size(), 40u);
+  for (std::size_t n = 0; n < calls.size(); ++n) {
+    SCOPED_TRACE(calls[n].text());
+    Aufbau a;
+    a.welle();
+    schreiben(a);
+    int vorige = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      vorige += calls[i].member == calls[n].member && calls[i].target == calls[n].target;
+    }
+    a.b.session.inject({calls[n].member, calls[n].target, vorige + 1, "eingespielt", {}});
+    EXPECT_FALSE(ausführen(a.b.toolkit, [&] { a.b.w.cmdBkRückgängig_Click(); }));
+    ASSERT_EQ(a.b.toolkit.shown.size(), 1u);
+    EXPECT_EQ(a.b.toolkit.shown[0].first, "Fehler");
+    EXPECT_EQ(a.b.session.active(), a.b.session.findByPath(test::kWelleZng));
+    const Stand jetzt = stand(a.b.session);
+    for (const auto& [schlüssel, wert] : vorher) {
+      const auto g = geschrieben.find(schlüssel);
+      const auto j = jetzt.find(schlüssel);
+      EXPECT_TRUE(j != jetzt.end()
+                      ? j->second == wert || (g != geschrieben.end() && j->second == g->second)
+                      : g == geschrieben.end())
+          << "lost: " << schlüssel;
+    }
+    const bool schonZurück = jetzt == vorher;
+
+    a.b.session.clearFaults();
+    a.b.toolkit.shown.clear();
+    a.b.w.cmdBkRückgängig_Click();
+    EXPECT_EQ(stand(a.b.session), vorher);
+    if (a.b.toolkit.shown ==
+        test::Meldungen{{"Information", "Es gibt nichts rückgängig zu machen."}}) {
+      EXPECT_TRUE(schonZurück);
+    } else {
+      EXPECT_EQ(a.b.toolkit.shown, bericht);
+      EXPECT_EQ(a.b.w.txtBkBenennung.text, "Welle alt");
+    }
+  }
 }
 
 TEST(Undo, AWriteThatWroteNothingKeepsTheRecordOfTheOneBefore) {

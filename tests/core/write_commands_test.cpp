@@ -262,12 +262,7 @@ TEST(DrawingAndModel, FailureAtEveryCallStopsThere) {
   probe.w.cmdBkEintragenBeenden_Click();
   const auto calls = probe.session.journal();
   ASSERT_GT(calls.size(), 60u);
-  // The command's work ends with the drawing shown again; the reads after it only record how
-  // the write left the documents, for "Rückgängig", and a failure there stops nothing.
-  std::size_t ende = calls.size();
-  while (ende > 0 && !(calls[ende - 1].member == "visible" && calls[ende - 1].assigned)) --ende;
-  ASSERT_LT(ende, calls.size());
-  for (std::size_t n = 0; n < ende; ++n) {
+  for (std::size_t n = 0; n < calls.size(); ++n) {
     if (calls[n].member == "GetMassProperties") continue;  // told as missing mass properties
     SCOPED_TRACE(calls[n].text());
     Büro b;
@@ -280,15 +275,9 @@ TEST(DrawingAndModel, FailureAtEveryCallStopsThere) {
     EXPECT_THROW(b.w.cmdBkEintragenBeenden_Click(), AutomationError);
     ASSERT_GE(b.session.journal().size(), n + 1);
     EXPECT_TRUE(b.session.journal()[n].failed);
-    // After the failure only what was deleted is put back and the drawing made active again;
-    // besides, the record for "Rückgängig" only reads how the write left the documents.
+    // After the failure only what was deleted is put back and the drawing made active again.
     for (std::size_t i = n + 1; i < b.session.journal().size(); ++i) {
       const auto& c = b.session.journal()[i];
-      const bool lesen =
-          !c.assigned && (c.member == "GetCustomInfoNames2" || c.member == "GetCustomInfoType3" ||
-                          c.member == "CustomInfo" || c.member == "CustomInfo2" ||
-                          c.member == "GetUserPreferenceDoubleValue" || c.member == "GetTitle");
-      if (lesen) continue;
       const bool zurück = c.member == "DeleteCustomInfo2" || c.member == "AddCustomInfo3";
       const bool zeichnung =
           (c.member == "ActivateDoc2" && c.args.at(0) == test::kWelleZng) ||

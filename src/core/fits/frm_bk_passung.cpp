@@ -131,6 +131,7 @@ void FrmBkPassung::Passungen_eintragen() {
   }
   eigenschaften::schreiben(*doc, einträge, chkGenPropPas.checked);
   neuAufbauen(*doc);
+  befehl.abschließen();
   if (!fehlendeLayer.empty()) layerFehlen(p.toolkit, doc->GetTitle(), fehlendeLayer);
 }
 

@@ -115,6 +115,7 @@ void FrmBkÄnderungen::Änderungen_eintragen() {
   }
   eigenschaften::schreiben(*doc, einträge, chkGenPropÄnd.checked);
   neuAufbauen(*doc);
+  befehl.abschließen();
 }
 
 void FrmBkÄnderungen::cmdBkÄndEintrag_Click() {

@@ -104,7 +104,9 @@ bool FrmBkInfo::barBkDichte() {
 
 void FrmBkInfo::cmdBkDichte_Click() {
   Rücknahme::Befehl befehl(&rücknahme, "Dichte ins Modell eintragen");
-  if (barBkDichte()) information(p.toolkit, "Die Dichte wurde erfolgreich eingetragen");
+  const bool gesetzt = barBkDichte();
+  befehl.abschließen();
+  if (gesetzt) information(p.toolkit, "Die Dichte wurde erfolgreich eingetragen");
 }
 
 }  // namespace bk

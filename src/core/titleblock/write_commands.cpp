@@ -7,32 +7,36 @@ namespace bk {
 
 void FrmBkInfo::cmdBkEintragen_Click() {
   Rücknahme::Befehl befehl(&rücknahme, "Werte in aktives SWX-Dokument eintragen");
-  barBkVolumen();
-  barBqsKürAkt();
-  auto doc = aktivesDokument(p);
-  if (!doc) return;  // the volume step has told the user already
-  const long konfigurationen = doc->GetConfigurationCount();
-  switch (doc->GetType()) {
-    case cad::swDocDRAWING:
-      barBkEintragenZng();
-      break;
-    case cad::swDocPART:
-      txtBKBlattgröße.text.clear();
-      if (konfigurationen == 1) {
+  const bool eingetragen = [this] {
+    barBkVolumen();
+    barBqsKürAkt();
+    auto doc = aktivesDokument(p);
+    if (!doc) return false;  // the volume step has told the user already
+    const long konfigurationen = doc->GetConfigurationCount();
+    switch (doc->GetType()) {
+      case cad::swDocDRAWING:
+        barBkEintragenZng();
+        break;
+      case cad::swDocPART:
+        txtBKBlattgröße.text.clear();
+        if (konfigurationen == 1) {
+          barBkEintragenMod_BG();
+        } else if (!barBkKonfigSpezEintragen()) {
+          return false;
+        }
+        barBkDichte();
+        break;
+      case cad::swDocASSEMBLY:
+        txtBKBlattgröße.text.clear();
         barBkEintragenMod_BG();
-      } else if (!barBkKonfigSpezEintragen()) {
-        return;
-      }
-      barBkDichte();
-      break;
-    case cad::swDocASSEMBLY:
-      txtBKBlattgröße.text.clear();
-      barBkEintragenMod_BG();
-      break;
-    default:
-      break;
-  }
-  datenEingetragen(p.toolkit);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }();
+  befehl.abschließen();
+  if (eingetragen) datenEingetragen(p.toolkit);
 }
 
 bool FrmBkInfo::barBkEintragenZeichnungUndModell() {
@@ -72,7 +76,9 @@ bool FrmBkInfo::barBkEintragenZeichnungUndModell() {
 void FrmBkInfo::cmdBkEintragenBeenden_Click() {
   Rücknahme::Befehl befehl(&rücknahme,
                            "Werte in Zeichnung und referenziertes SWX Dokument eintragen");
-  if (barBkEintragenZeichnungUndModell()) datenEingetragen(p.toolkit);
+  const bool eingetragen = barBkEintragenZeichnungUndModell();
+  befehl.abschließen();
+  if (eingetragen) datenEingetragen(p.toolkit);
 }
 
 void FrmBkInfo::cmdBkRückgängig_Click() {
