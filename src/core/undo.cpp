@@ -4,6 +4,7 @@
 
 #include "core/abbruch.h"
 #include "core/platform/conversions.h"
+#include "core/swx.h"
 
 namespace bk {
 
@@ -315,7 +316,7 @@ void Rücknahme::zurückschreiben(cad::Document& doc, Dokument& d, const NumberF
   // The title block shows the old values again only after a rebuild.
   if (verändert) d.neuAufbauen = true;
   if (d.neuAufbauen) {
-    doc.EditRebuild();
+    neuAufbauen(doc);
     d.neuAufbauen = false;
   }
 }
