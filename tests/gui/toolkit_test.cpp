@@ -93,13 +93,23 @@ TEST(PosixSystem, DatesAndDecimalSeparatorFollowTheRegionalSettings) {
   }
 }
 
-TEST(PosixSystem, TodayIsTodaysShortDate) {
+// Today's date as a German office writes it, worked out without the program's formatting.
+std::string deutschesDatum(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  auto zwei = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return zwei(local.tm_mday) + "." + zwei(local.tm_mon + 1) + "." +
+         std::to_string(local.tm_year + 1900);
+}
+
+TEST(PosixSystem, TodayIsTodaysDateInTheRegionalFormat) {
+  LocaleGuard time(LC_TIME);
+  if (!time.use("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
   gui::PosixSystem system;
-  const std::string before = gui::PosixSystem::shortDate(std::time(nullptr));
+  const std::string before = deutschesDatum(std::time(nullptr));
   const std::string today = system.today();
-  const std::string after = gui::PosixSystem::shortDate(std::time(nullptr));
-  EXPECT_TRUE(today == before || today == after);
-  EXPECT_FALSE(today.empty());
+  const std::string after = deutschesDatum(std::time(nullptr));  // past midnight in between
+  EXPECT_TRUE(today == before || today == after) << today << " / " << before;
 }
 
 TEST(PosixSystem, ProgramDirectoryIsWhereTheProgramLies) {
