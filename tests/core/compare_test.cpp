@@ -207,15 +207,29 @@ TEST(Compare, AMissingDocumentOrModelGivesItsNotice) {
          "wird nur die Zeichnung. Bitte die Werte zuerst auslesen."}},
        "Zeichnung »Welle.SLDDRW«, allgemeine Eigenschaften; das Modell »Welle.SLDPRT« hat "
        "keine Konfiguration »kurz«"},
+      {"a drawing never saved",
+       [](Büro& b) {
+         auto t = test::teil(test::kWellePrt, {"Standard"});
+         t.visible = false;
+         b.add(std::move(t));
+         b.add(test::zeichnung("", test::kWellePrt, "Standard", "Zeichnung4"), true);
+         b.w.Form_Load();
+       },
+       true,
+       {},
+       "Zeichnung »Zeichnung4«, allgemeine Eigenschaften; Modell »Welle.SLDPRT«, allgemeine "
+       "Eigenschaften; die Zeichnung ist nie gespeichert worden: ein Schreibbefehl trüge nur in "
+       "die Zeichnung ein"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Vergleich t;
     c.aufbau(t.b);
+    t.b.toolkit.shown.clear();
     EXPECT_EQ(t.vergleichen(), c.gezeigt);
     EXPECT_EQ(t.b.toolkit.shown, c.meldungen);
     EXPECT_EQ(t.v.txtVglDokumente.text, c.dokumente);
-    if (c.gezeigt) {
+    if (c.gezeigt && c.meldungen.size()) {
       EXPECT_EQ(t.v.text(S::Modell, 3), "");
     }
   }

@@ -203,6 +203,12 @@ bool FrmBkVergleich::Vergleichen(FrmBkInfo& w) {
   txtVglDokumente.text = aktivLesbar ? aktiv.beschreibung() : aktiv.art + " »" + aktiv.titel + "«";
   if (modell) txtVglDokumente.text += "; " + modell->beschreibung();
   if (!hinweis.empty()) txtVglDokumente.text += "; " + hinweis;
+  // A drawing never saved cannot be made active again, so the write stops before the model.
+  if (modell && doc->GetPathName().empty()) {
+    txtVglDokumente.text +=
+        "; die Zeichnung ist nie gespeichert worden: ein Schreibbefehl trüge "
+        "nur in die Zeichnung ein";
+  }
   std::string befund = abweichend == 0 ? "Kein Feld weicht vom Hauptfenster ab"
                        : abweichend == 1
                            ? "1 Feld weicht vom Hauptfenster ab"
