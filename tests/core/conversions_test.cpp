@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace bk::conv {
 namespace {
@@ -35,6 +38,27 @@ TEST(Conversions, CellText) {
     EXPECT_EQ(cellText(c.cell, c.format), c.expected) << c.expected;
   }
   EXPECT_THROW(cellText(sheet::CellValue::error(42), kKomma), AutomationError);
+}
+
+// The failure names an error value as the user sees it in the cell, not by its number.
+TEST(Conversions, ErrorValuesByTheirGermanNames) {
+  const std::pair<int, const char*> cases[] = {
+      {2000, "#NULL!"}, {2007, "#DIV/0!"}, {2015, "#WERT!"}, {2023, "#BEZUG!"},
+      {2029, "#NAME?"}, {2036, "#ZAHL!"},  {2042, "#NV"},    {2045, "#2045"}};
+  for (const auto& [code, name] : cases) {
+    EXPECT_EQ(errorText(sheet::ErrorValue{code}), name);
+    for (const auto& convert : std::initializer_list<std::function<void()>>{
+             [&] { cellText(sheet::CellValue::error(code), kKomma); },
+             [&] { toInt16(sheet::CellValue::error(code), kKomma); },
+             [&] { toSingle(sheet::CellValue::error(code), kKomma); }}) {
+      try {
+        convert();
+        ADD_FAILURE() << name << " converted";
+      } catch (const AutomationError& e) {
+        EXPECT_EQ(e.target(), name);
+      }
+    }
+  }
 }
 
 TEST(Conversions, WholeNumbersRoundHalfToEven) {

@@ -50,7 +50,7 @@ double cellNumber(const sheet::CellValue& cell, const NumberFormat& format) {
     double operator()(double number) const { return number; }
     double operator()(bool b) const { return b ? -1.0 : 0.0; }
     double operator()(const sheet::ErrorValue& e) const {
-      keineZahl("#" + std::to_string(e.code), "die Zelle enthält einen Fehlerwert");
+      keineZahl(errorText(e), "die Zelle enthält einen Fehlerwert");
     }
   };
   return std::visit(Visitor{format}, cell.value);
@@ -71,6 +71,27 @@ Int toWhole(const sheet::CellValue& cell, const NumberFormat& format, const char
 
 }  // namespace
 
+std::string errorText(const sheet::ErrorValue& error) {
+  switch (error.code) {
+    case 2000:
+      return "#NULL!";
+    case 2007:
+      return "#DIV/0!";
+    case 2015:
+      return "#WERT!";
+    case 2023:
+      return "#BEZUG!";
+    case 2029:
+      return "#NAME?";
+    case 2036:
+      return "#ZAHL!";
+    case 2042:
+      return "#NV";
+    default:
+      return "#" + std::to_string(error.code);
+  }
+}
+
 std::string numberText(double value, const NumberFormat& format) {
   if (value == 0.0) return "0";
   std::array<char, 64> buffer{};
@@ -87,7 +108,7 @@ std::string cellText(const sheet::CellValue& cell, const NumberFormat& format) {
     std::string operator()(double number) const { return numberText(number, format); }
     std::string operator()(bool b) const { return b ? "Wahr" : "Falsch"; }
     std::string operator()(const sheet::ErrorValue& e) const {
-      throw AutomationError("Umwandlung in Text", "#" + std::to_string(e.code),
+      throw AutomationError("Umwandlung in Text", errorText(e),
                             "die Zelle enthält einen Fehlerwert");
     }
   };

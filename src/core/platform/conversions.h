@@ -15,6 +15,9 @@ namespace bk::conv {
 // A number as its shortest decimal text that reads back as the same number.
 std::string numberText(double value, const NumberFormat& format);
 
+// An error value as the spreadsheet application shows it in a German office ("#NV").
+std::string errorText(const sheet::ErrorValue& error);
+
 // A cell value as text: a number as numberText, empty as "", a boolean as "Wahr"/"Falsch".
 // An error value does not convert.
 std::string cellText(const sheet::CellValue& cell, const NumberFormat& format);

@@ -72,28 +72,6 @@ std::string zeilen(std::int32_t anzahl) {
   return std::to_string(anzahl) + (anzahl == 1 ? " Zeile" : " Zeilen");
 }
 
-// Error values as the spreadsheet application shows them in a German office.
-std::string fehlerwert(const sheet::ErrorValue& e) {
-  switch (e.code) {
-    case 2000:
-      return "#NULL!";
-    case 2007:
-      return "#DIV/0!";
-    case 2015:
-      return "#WERT!";
-    case 2023:
-      return "#BEZUG!";
-    case 2029:
-      return "#NAME?";
-    case 2036:
-      return "#ZAHL!";
-    case 2042:
-      return "#NV";
-    default:
-      return "Nr. " + std::to_string(e.code);
-  }
-}
-
 bool leer(const sheet::CellValue& w) {
   if (w.isEmpty()) return true;
   const auto* text = std::get_if<std::string>(&w.value);
@@ -340,7 +318,7 @@ class Prüfung {
       const auto& wert = ws.wert('A', zeile);
       if (const auto* e = std::get_if<sheet::ErrorValue>(&wert.value)) {
         melden(blatt, zelle('A', zeile),
-               "enthält den Fehlerwert " + fehlerwert(*e) +
+               "enthält den Fehlerwert " + conv::errorText(*e) +
                    "; das Lesen dieser Liste bricht hier mit einem Fehler ab");
         return einträge;
       }
@@ -424,7 +402,8 @@ class Prüfung {
                                      std::int32_t r, const std::string& folge) {
     const auto& w = ws.wert(s, r);
     if (const auto* e = std::get_if<sheet::ErrorValue>(&w.value)) {
-      melden(befunde, kAbmaße, zelle(s, r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
+      melden(befunde, kAbmaße, zelle(s, r),
+             "enthält den Fehlerwert " + conv::errorText(*e) + folge);
       return std::nullopt;
     }
     double zahl = 0;
@@ -478,7 +457,8 @@ class Prüfung {
                              bool mitPassung, const std::string& folge) {
     const auto& w = ws.wert(s, r);
     if (const auto* e = std::get_if<sheet::ErrorValue>(&w.value)) {
-      melden(befunde, kAbmaße, zelle(s, r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
+      melden(befunde, kAbmaße, zelle(s, r),
+             "enthält den Fehlerwert " + conv::errorText(*e) + folge);
       return std::nullopt;
     }
     if (mitPassung && w.isEmpty()) {
@@ -513,7 +493,7 @@ class Prüfung {
       if (!block) {
         if (!leer(wa)) {
           const std::string text = std::get_if<sheet::ErrorValue>(&wa.value)
-                                       ? fehlerwert(std::get<sheet::ErrorValue>(wa.value))
+                                       ? conv::errorText(std::get<sheet::ErrorValue>(wa.value))
                                        : conv::cellText(wa, format_);
           melden(befunde, kAbmaße, zelle('A', r),
                  zitat(text) + " steht in keinem Block (" +
@@ -531,7 +511,8 @@ class Prüfung {
       }
       std::optional<std::string> passung;
       if (const auto* e = std::get_if<sheet::ErrorValue>(&wa.value)) {
-        melden(befunde, kAbmaße, zelle('A', r), "enthält den Fehlerwert " + fehlerwert(*e) + folge);
+        melden(befunde, kAbmaße, zelle('A', r),
+               "enthält den Fehlerwert " + conv::errorText(*e) + folge);
       } else {
         std::string a = conv::cellText(wa, format_);
         if (!a.empty()) passung = std::move(a);
@@ -648,7 +629,7 @@ class Prüfung {
       const std::string z = zelle('B', e.zeile);
       if (const auto* f = std::get_if<sheet::ErrorValue>(&b.value)) {
         melden(befunde, kWerkstoffe, z,
-               "enthält den Fehlerwert " + fehlerwert(*f) + "; " + zitat(e.text) +
+               "enthält den Fehlerwert " + conv::errorText(*f) + "; " + zitat(e.text) +
                    " bekommt keine Dichte");
         continue;
       }
@@ -706,7 +687,7 @@ class Prüfung {
       const auto& b = ws.wert('B', e.zeile);
       if (const auto* f = std::get_if<sheet::ErrorValue>(&b.value)) {
         melden(befunde, kBezugsquellen, zelle('B', e.zeile),
-               "enthält den Fehlerwert " + fehlerwert(*f) +
+               "enthält den Fehlerwert " + conv::errorText(*f) +
                    "; jede Suche in diesem Blatt bricht hier mit einem Fehler ab");
         tabelle.push_back({e.zeile, e.text, std::nullopt});
         continue;
@@ -809,7 +790,7 @@ class Prüfung {
       const auto& b = ws.wert('B', e.zeile);
       if (const auto* f = std::get_if<sheet::ErrorValue>(&b.value)) {
         melden(befunde, kBlattgrößen, zelle('B', e.zeile),
-               "enthält den Fehlerwert " + fehlerwert(*f) +
+               "enthält den Fehlerwert " + conv::errorText(*f) +
                    "; das Lesen der Blattgröße bricht hier mit einem Fehler ab");
       }
       if (!istCodetext(e.text)) {
