@@ -358,7 +358,7 @@ Layout makeCompare() {
   cs.push_back(label("lblVglDokument", "aktives Dokument", {kDokumentX, 58, kWertWidth, 16}));
   cs.push_back(label("lblVglModell", "referenziertes Modell", {kModellX, 58, kWertWidth, 16}));
   cs.push_back(
-      label("lblVglAbweichung", "Hauptfenster ≠", {kAbweichungX, 58, kAbweichungWidth, 16}));
+      label("lblVglAbweichung", "weicht ab von", {kAbweichungX, 58, kAbweichungWidth, 16}));
   cs.push_back(
       label("lblVglZeichnungModell", "Zeichnung/Modell", {kUneinigX, 58, kUneinigWidth, 16}));
   const struct {
