@@ -529,6 +529,7 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
   // A site is sound when none of the checks below fails for it; the unsound ones are told
   // in full, the first few of them.
   std::size_t gesund = 0, erzählt = 0;
+  std::size_t doppelt = 0;  // sites also swept with the start document not coming back
   for (const Stelle& s : stellen) {
     testing::TestPartResultArray befunde;
     {
@@ -543,18 +544,21 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
         ASSERT_EQ(welt.session.active(), welt.session.findByPath(startdokument->path));
         const auto vorher = eigenschaftsnamen(welt.session);
         std::size_t fehlerStand = s.index;
+        int vorige = 0;
+        for (std::size_t i = 0; !s.mappe && i < s.index; ++i) {
+          if (clean.calls[i].member == s.call.member && clean.calls[i].target == s.call.target) {
+            ++vorige;
+          }
+        }
+        // Whether another document than the start document was active when the call failed.
+        bool fremd = false;
         if (s.mappe) {
           welt.mappe.scheitern = s.index;
         } else {
-          int vorige = 0;
-          for (std::size_t i = 0; i < s.index; ++i) {
-            if (clean.calls[i].member == s.call.member && clean.calls[i].target == s.call.target) {
-              ++vorige;
-            }
-          }
           // The fault sees each matching call; the last it sees is the one that fails.
-          const auto merken = [&welt](const sim::Call&) {
+          const auto merken = [&welt, &fremd, &startdokument](const sim::Call&) {
             welt.mappe.swStandBeimFehler = welt.mappe.journal.size();
+            fremd = welt.session.active() != welt.session.findByPath(startdokument->path);
             return true;
           };
           welt.session.inject(
@@ -707,6 +711,48 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
         EXPECT_EQ(wieder.meldungen, clean.meldungen);
         EXPECT_EQ(wieder.zustand, clean.zustand);
         EXPECT_EQ(wieder.fenster, clean.fenster);
+
+        if (s.mappe || s.ablehnen || !fremd) return;
+        // Once more, with making the start document active again failing as well: the one box
+        // says which document is active now, and still no property is lost.
+        Welt zweite;
+        bereit(zweite, b);
+        const auto start = zweite.session.findByPath(startdokument->path);
+        const auto vorher2 = eigenschaftsnamen(zweite.session);
+        int gezählt = 0;
+        bool gescheitert = false;
+        zweite.session.inject(sim::Fault(s.call.member, s.call.target, vorige + 1, "eingespielt",
+                                         [&](const sim::Call&) {
+                                           gescheitert = ++gezählt == vorige + 1;
+                                           return true;
+                                         }));
+        const auto zurStart = [&](const sim::Call& c) {
+          return gescheitert && (c.args.at(0) == start->path || c.args.at(0) == start->title);
+        };
+        zweite.session.inject(sim::Fault("ActivateDoc2", "", 0, "eingespielt", zurStart));
+        zweite.session.inject(sim::Fault("ActivateDoc", "", 0, "eingespielt", zurStart));
+        ausführen(zweite.toolkit, [&] { b.befehl(zweite); });
+        const auto& gezeigt = zweite.toolkit.shown;
+        ASSERT_EQ(std::count_if(gezeigt.begin(), gezeigt.end(),
+                                [](auto& m) { return m.first == kFehlertitel; }),
+                  1);
+        const auto& box = *std::find_if(gezeigt.begin(), gezeigt.end(),
+                                        [](auto& m) { return m.first == kFehlertitel; });
+        EXPECT_EQ(box.second.rfind("»" + mitgliedZu(s) + "«", 0), 0u) << box.second;
+        EXPECT_TRUE(std::none_of(gezeigt.begin(), gezeigt.end(), erfolg)) << box.second;
+        const auto aktiv = zweite.session.active();
+        EXPECT_NE(aktiv, start) << box.second;
+        ASSERT_NE(aktiv, nullptr);
+        EXPECT_NE(box.second.find("ließ sich nicht wieder aktivieren; aktiv ist jetzt »" +
+                                  aktiv->title + "«."),
+                  std::string::npos)
+            << box.second;
+        const auto nachher2 = eigenschaftsnamen(zweite.session);
+        for (const auto& name : vorher2) {
+          if (clean.entfernt.count(name)) continue;
+          EXPECT_EQ(nachher2.count(name), 1u) << "lost: " << name;
+        }
+        ++doppelt;
       }();
     }
     if (befunde.size() == 0) {
@@ -719,7 +765,10 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
       ADD_FAILURE_AT(r.file_name() ? r.file_name() : __FILE__, r.line_number()) << r.message();
     }
   }
-  std::printf("[ sites    ] %s: %zu sound of %zu\n", b.name.c_str(), gesund, stellen.size());
+  std::printf(
+      "[ sites    ] %s: %zu sound of %zu (%zu of them also with the start document "
+      "failing to come back)\n",
+      b.name.c_str(), gesund, stellen.size(), doppelt);
   summe().gesund += gesund;
   summe().alle += stellen.size();
   EXPECT_EQ(gesund, stellen.size()) << "unsound call sites of " << b.name;
