@@ -37,6 +37,17 @@ std::size_t CellRun::lowerBound(std::uint32_t wanted) const {
   return first;
 }
 
+std::size_t CellRun::lowerBound(std::uint32_t wanted, std::size_t& hint) const {
+  constexpr std::size_t kSteps = 16;
+  if (hint < size() && place(cells_[hint]) <= wanted) {
+    // Places are unique and ascending: the bound lies at or after the hint.
+    for (std::size_t at = hint; at < size() && at < hint + kSteps; ++at) {
+      if (place(cells_[at]) >= wanted) return hint = at;
+    }
+  }
+  return hint = lowerBound(wanted);
+}
+
 void CellRun::sort() {
   std::vector<Cell> all = cells_.take();
   std::stable_sort(all.begin(), all.end(),
@@ -83,6 +94,14 @@ sheet::CellValue SheetData::cell(std::uint16_t row, std::uint16_t column) const 
   if (column >= 256) return {};
   const std::uint32_t wanted = std::uint32_t{row} << 8 | column;
   const std::size_t at = cells_.lowerBound(wanted);
+  if (at == cells_.size() || CellRun::place(cells_[at]) != wanted) return {};
+  return value(cells_[at]);
+}
+
+sheet::CellValue SheetData::cell(std::uint16_t row, std::uint16_t column, std::size_t& hint) const {
+  if (column >= 256) return {};
+  const std::uint32_t wanted = std::uint32_t{row} << 8 | column;
+  const std::size_t at = cells_.lowerBound(wanted, hint);
   if (at == cells_.size() || CellRun::place(cells_[at]) != wanted) return {};
   return value(cells_[at]);
 }

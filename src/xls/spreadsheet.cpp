@@ -36,7 +36,7 @@ class Sheet final : public sheet::Worksheet, public sheet::UsedRange, public she
     CellAddress cell;
     switch (parseAddress(address, cell)) {
       case AddressFault::none:
-        return data_->sheets[index_].cell(cell.row, cell.column);
+        return data_->sheets[index_].cell(cell.row, cell.column, hint_);
       case AddressFault::malformed:
         throw AutomationError("Range", where(),
                               where() + ": »" + address +
@@ -77,6 +77,7 @@ class Sheet final : public sheet::Worksheet, public sheet::UsedRange, public she
 
   std::shared_ptr<const WorkbookData> data_;
   std::size_t index_;
+  std::size_t hint_ = 0;  // where the last read found its cell: lists are read downwards
   std::string path_;
 };
 

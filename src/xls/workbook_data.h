@@ -85,6 +85,9 @@ class CellRun {
   }
   // The first position whose place is not before `wanted` (row << 8 | column).
   std::size_t lowerBound(std::uint32_t wanted) const;
+  // The same, looking first a few cells on from `hint` (where the last search ended), so that
+  // reading down a column costs a step per row; `hint` becomes where this one ended.
+  std::size_t lowerBound(std::uint32_t wanted, std::size_t& hint) const;
   // Into key order; cells with the same place keep the order they came in.
   void sort();
 
@@ -114,6 +117,8 @@ class SheetData {
 
   const std::string& name() const { return name_; }
   sheet::CellValue cell(std::uint16_t row, std::uint16_t column) const;
+  // The same for a reader that goes on from where its last read ended (see CellRun).
+  sheet::CellValue cell(std::uint16_t row, std::uint16_t column, std::size_t& hint) const;
   // The block's cells row by row, each row from its first column to its last, in one walk;
   // rows and columns counted from 0, first <= last.
   std::vector<sheet::CellValue> block(std::uint16_t firstRow, std::uint16_t lastRow,

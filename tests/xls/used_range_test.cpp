@@ -81,5 +81,32 @@ TEST(CellBlock, ValuesAreTheCellsRowByRow) {
   EXPECT_THROW(block.Values('A', 'E', 1, 65537), AutomationError);
 }
 
+// One worksheet read cell by cell down its columns, up them and back and forth gives each
+// cell what the block holds, whatever the reads before it.
+TEST(CellBlock, CellsReadInAnyOrderAreTheBlocks) {
+  Spreadsheet spreadsheet;
+  auto sheet = spreadsheet.bind(test::fixture("one_fault_of_each_kind.xls"))->Worksheets(2);
+  const std::int32_t last = dynamic_cast<sheet::UsedRange&>(*sheet).LastUsedRow();
+  const auto values = dynamic_cast<sheet::CellBlock&>(*sheet).Values('A', 'E', 1, last);
+  std::vector<std::pair<char, std::int32_t>> order;
+  for (char column = 'A'; column <= 'E'; ++column) {
+    for (std::int32_t row = 1; row <= last; ++row) order.push_back({column, row});
+    for (std::int32_t row = last; row >= 1; --row) order.push_back({column, row});
+  }
+  for (std::int32_t row = 1; row <= last; row += 7) {
+    order.push_back({'E', row});
+    order.push_back({'A', last + 1 - row});
+  }
+  int filled = 0;
+  for (const auto& [column, row] : order) {
+    const auto v = sheet->Range(std::string(1, column) + std::to_string(row));
+    EXPECT_EQ(
+        v, values[static_cast<std::size_t>(row - 1) * 5 + static_cast<std::size_t>(column - 'A')])
+        << column << row;
+    filled += !v.isEmpty();
+  }
+  EXPECT_GT(filled, 100);
+}
+
 }  // namespace
 }  // namespace bk::xls
