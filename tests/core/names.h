@@ -16,6 +16,7 @@ namespace bk::test {
 // One title-block row: its control, its property in drawings, its property in part models
 // and assemblies. In write order.
 struct Titelblockname {
+  const char* name;  // the control's name, as the window's description and the front ends use it
   std::variant<TextBox FrmBkInfo::*, ComboBox FrmBkInfo::*> control;
   const char* zeichnung;
   const char* modell;
@@ -24,30 +25,44 @@ struct Titelblockname {
 inline const std::vector<Titelblockname>& titelblockNamen() {
   using W = FrmBkInfo;
   static const std::vector<Titelblockname> namen = {
-      {&W::txtBKBlattgröße, "Blattgröße", "Blattgröße"},
-      {&W::txtBkBenennung, "Benennung", "Bezeichnung"},
-      {&W::txtBkZeichnungsnummer, "Zeichnungsnummer", "Zeichnungsnummer"},
-      {&W::cmbBkModellierer, "modelliert von", "modelliert von"},
-      {&W::cmbBkKonstrukteur, "gezeichnet von", "gezeichnet von"},
-      {&W::txtBkDatum, "Datum", "Datum"},
-      {&W::cmbBkOberfläche, "Oberfläche", "Oberfläche"},
-      {&W::txtBkStück, "Stück", "Stück"},
-      {&W::cmbBKWerkstoff, "Werkstoff", "Werkstoff"},
-      {&W::txtBkRohmaße, "Rohmaße", "Rohmaße"},
-      {&W::cmbBkAuftraggeber, "ME", "ME"},
-      {&W::txtBkGruppe, "Gruppe", "Gruppe"},
-      {&W::cmbBKLieferant, "Lieferant", "Lieferant"},
-      {&W::txtBkBqsKürzel, "BQS", "BQS"},
-      {&W::txtBkBemerkung, "Bemerkung", "Bemerkung"},
-      {&W::txtBkVolumen, "Volumen", "Volumen"},
-      {&W::txtBkGewicht, "Gewicht", "Gewicht"},
-      {&W::cmbBkMaßstab2, "Maßstab2", "Maßstab2"},
-      {&W::cmbBkMaßstab3, "Maßstab3", "Maßstab3"},
-      {&W::txtBkDatumgepr, "geprüft am", "geprüft am"},
-      {&W::cmbBkKonstrukteurgepr, "geprüft von", "geprüft von"},
+      {"txtBKBlattgröße", &W::txtBKBlattgröße, "Blattgröße", "Blattgröße"},
+      {"txtBkBenennung", &W::txtBkBenennung, "Benennung", "Bezeichnung"},
+      {"txtBkZeichnungsnummer", &W::txtBkZeichnungsnummer, "Zeichnungsnummer", "Zeichnungsnummer"},
+      {"cmbBkModellierer", &W::cmbBkModellierer, "modelliert von", "modelliert von"},
+      {"cmbBkKonstrukteur", &W::cmbBkKonstrukteur, "gezeichnet von", "gezeichnet von"},
+      {"txtBkDatum", &W::txtBkDatum, "Datum", "Datum"},
+      {"cmbBkOberfläche", &W::cmbBkOberfläche, "Oberfläche", "Oberfläche"},
+      {"txtBkStück", &W::txtBkStück, "Stück", "Stück"},
+      {"cmbBKWerkstoff", &W::cmbBKWerkstoff, "Werkstoff", "Werkstoff"},
+      {"txtBkRohmaße", &W::txtBkRohmaße, "Rohmaße", "Rohmaße"},
+      {"cmbBkAuftraggeber", &W::cmbBkAuftraggeber, "ME", "ME"},
+      {"txtBkGruppe", &W::txtBkGruppe, "Gruppe", "Gruppe"},
+      {"cmbBKLieferant", &W::cmbBKLieferant, "Lieferant", "Lieferant"},
+      {"txtBkBqsKürzel", &W::txtBkBqsKürzel, "BQS", "BQS"},
+      {"txtBkBemerkung", &W::txtBkBemerkung, "Bemerkung", "Bemerkung"},
+      {"txtBkVolumen", &W::txtBkVolumen, "Volumen", "Volumen"},
+      {"txtBkGewicht", &W::txtBkGewicht, "Gewicht", "Gewicht"},
+      {"cmbBkMaßstab2", &W::cmbBkMaßstab2, "Maßstab2", "Maßstab2"},
+      {"cmbBkMaßstab3", &W::cmbBkMaßstab3, "Maßstab3", "Maßstab3"},
+      {"txtBkDatumgepr", &W::txtBkDatumgepr, "geprüft am", "geprüft am"},
+      {"cmbBkKonstrukteurgepr", &W::cmbBkKonstrukteurgepr, "geprüft von", "geprüft von"},
   };
   return namen;
 }
+
+// The main window's other inputs: the long text of the supply source key, the display fields,
+// the two check boxes that steer every write.
+inline const std::vector<std::string> kInfoWeitereEingaben = {
+    "cmbBKBQS",      "txtBkAktDok", "txtBkAktMod", "txtBkAktKonf",
+    "txtBkMaßstab1", "chkGenProp",  "chkRebuild"};
+
+// The main window's buttons.
+inline const std::vector<std::string> kInfoKnöpfe = {
+    "cmdBkAuslesen",  "cmdBkEintragen", "cmdBkEintragenBeenden",
+    "cmdBkTabAktual", "cmdBKTabbearb",  "cmdBkVolumen",
+    "cmdBkDichte",    "cmdBKDrm",       "cmdAutoDate",
+    "cmdAutoDate2",   "Passungen",      "Änderungen",
+    "cmdExit"};
 
 inline std::string& textVon(FrmBkInfo& w, const Titelblockname& n) {
   return std::visit([&w](auto member) -> std::string& { return (w.*member).text; }, n.control);
@@ -123,6 +138,13 @@ inline const std::vector<std::string> kPassungsControls = {
     "cmbBkPassung7", "txtBkOAb7",     "txtBkUAb7",     "txtBkPaßmaß8",  "cmbBkPassung8",
     "txtBkOAb8",     "txtBkUAb8"};
 
+// The fits window's check box and buttons: a lookup per row, the search, write and back.
+inline const std::vector<std::string> kPassungsKnöpfe = {
+    "cmdBkAktual1",   "cmdBkAktual2",    "cmdBkAktual3", "cmdBkAktual4",
+    "cmdBkAktual5",   "cmdBkAktual6",    "cmdBkAktual7", "cmdBkAktual8",
+    "cmdBkPassuchen", "cmdBkPasEintrag", "Zurück"};
+inline const char* const kPassungsKontrollkästchen = "chkGenPropPas";
+
 // The row layers in the order they are set; row 2 has none of its own.
 inline const std::vector<std::string> kZeilenlayer = {
     "Paßmaß 1+2", "Paßmaß 3", "Paßmaß 4", "Paßmaß 5", "Paßmaß 6", "Paßmaß 7", "Paßmaß 8"};
@@ -142,5 +164,9 @@ inline const std::vector<std::string> kÄnderungsControls = {
     "txtBkDatum5",         "txtBkDatum6",         "txtBkDatum7",         "txtBkDatum8",
     "cmbBkÄnderungsName1", "cmbBkÄnderungsName2", "cmbBkÄnderungsName3", "cmbBkÄnderungsName4",
     "cmbBkÄnderungsName5", "cmbBkÄnderungsName6", "cmbBkÄnderungsName7", "cmbBkÄnderungsName8"};
+
+// The revisions window's check box and buttons.
+inline const std::vector<std::string> kÄnderungsKnöpfe = {"cmdBkÄndEintrag", "Zurück"};
+inline const char* const kÄnderungsKontrollkästchen = "chkGenPropÄnd";
 
 }  // namespace bk::test

@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "core/names.h"
 #include "front/shell.h"
 #include "integration/demo.h"
 
@@ -303,6 +304,87 @@ TEST_F(ShellTest, EveryInputAndCheckBoxOfEveryLayoutIsMirroredAndNothingElse) {
   EXPECT_EQ(std::get<TextBox*>(find(b, "txtBkGewicht")->control), &shell.info().txtBkGewicht);
   EXPECT_EQ(std::get<TextBox*>(find(bindings(*shell.passung()), "txtBkUab2")->control),
             &shell.passung()->txtBkUAb[1]);
+}
+
+// The member bound under a name, if it is a control of that kind.
+template <typename C>
+const C* gebunden(const Bindings& b, const std::string& name) {
+  const Bound* bound = find(b, name);
+  if (!bound) return nullptr;
+  auto* const* control = std::get_if<C*>(&bound->control);
+  return control ? *control : nullptr;
+}
+
+std::set<std::string> namenDer(const Layout& l, Kind kind) {
+  std::set<std::string> namen;
+  for (const Control& c : l.controls) {
+    if (c.kind == kind) namen.insert(c.name);
+  }
+  return namen;
+}
+
+std::set<std::string> menge(std::vector<std::string> namen) {
+  return {namen.begin(), namen.end()};
+}
+
+// Each name the office's windows are known by, typed out, bound to the member the procedures
+// read and set, so that what a user types into "txtBkRohmaße" is what gets written as
+// "Rohmaße".
+TEST_F(ShellTest, EveryControlIsBoundUnderItsOwnNameToItsOwnMember) {
+  shell.start();
+  shell.showFits();
+  shell.showRevisions();
+  FrmBkInfo& w = shell.info();
+  const Bindings info = bindings(w);
+  std::set<std::string> eingaben = menge(test::kInfoWeitereEingaben);
+  for (const auto& n : test::titelblockNamen()) {
+    eingaben.insert(n.name);
+    std::visit(
+        [&](auto member) {
+          using C = std::decay_t<decltype(w.*member)>;
+          EXPECT_EQ(gebunden<C>(info, n.name), &(w.*member)) << n.name;
+        },
+        n.control);
+  }
+  EXPECT_EQ(gebunden<ComboBox>(info, "cmbBKBQS"), &w.cmbBKBQS);
+  EXPECT_EQ(gebunden<TextBox>(info, "txtBkAktDok"), &w.txtBkAktDok);
+  EXPECT_EQ(gebunden<TextBox>(info, "txtBkAktMod"), &w.txtBkAktMod);
+  EXPECT_EQ(gebunden<TextBox>(info, "txtBkAktKonf"), &w.txtBkAktKonf);
+  EXPECT_EQ(gebunden<TextBox>(info, "txtBkMaßstab1"), &w.txtBkMaßstab1);
+  EXPECT_EQ(gebunden<CheckBox>(info, "chkGenProp"), &w.chkGenProp);
+  EXPECT_EQ(gebunden<CheckBox>(info, "chkRebuild"), &w.chkRebuild);
+  std::set<std::string> gebundeneNamen;
+  for (const Bound& b : info) gebundeneNamen.insert(b.name);
+  EXPECT_EQ(gebundeneNamen, eingaben);
+  const std::set<std::string> knöpfe = namenDer(infoLayout(), Kind::Button);
+  for (const auto& knopf : test::kInfoKnöpfe) EXPECT_EQ(knöpfe.count(knopf), 1u) << knopf;
+
+  FrmBkPassung& f = *shell.passung();
+  const Bindings passung = bindings(f);
+  for (int k = 1; k <= 8; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    const auto& namen = test::kPassungsControls;
+    EXPECT_EQ(gebunden<TextBox>(passung, namen[i * 4]), &f.txtBkPaßmaß[i]) << namen[i * 4];
+    EXPECT_EQ(gebunden<ComboBox>(passung, namen[i * 4 + 1]), &f.cmbBkPassung[i]) << k;
+    EXPECT_EQ(gebunden<TextBox>(passung, namen[i * 4 + 2]), &f.txtBkOAb[i]) << k;
+    EXPECT_EQ(gebunden<TextBox>(passung, namen[i * 4 + 3]), &f.txtBkUAb[i]) << namen[i * 4 + 3];
+  }
+  EXPECT_EQ(gebunden<CheckBox>(passung, test::kPassungsKontrollkästchen), &f.chkGenPropPas);
+  EXPECT_EQ(passung.size(), test::kPassungsControls.size() + 1);
+  EXPECT_EQ(namenDer(fitsLayout(), Kind::Button), menge(test::kPassungsKnöpfe));
+
+  FrmBkÄnderungen& ä = *shell.änderungen();
+  const Bindings änderung = bindings(ä);
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto& namen = test::kÄnderungsControls;
+    EXPECT_EQ(gebunden<TextBox>(änderung, namen[i]), &ä.txtBkÄnderung[i]) << namen[i];
+    EXPECT_EQ(gebunden<TextBox>(änderung, namen[8 + i]), &ä.txtBkDatum[i]) << namen[8 + i];
+    EXPECT_EQ(gebunden<ComboBox>(änderung, namen[16 + i]), &ä.cmbBkÄnderungsName[i])
+        << namen[16 + i];
+  }
+  EXPECT_EQ(gebunden<CheckBox>(änderung, test::kÄnderungsKontrollkästchen), &ä.chkGenPropÄnd);
+  EXPECT_EQ(änderung.size(), test::kÄnderungsControls.size() + 1);
+  EXPECT_EQ(namenDer(revisionsLayout(), Kind::Button), menge(test::kÄnderungsKnöpfe));
 }
 
 TEST_F(ShellTest, StartReadsTheDemoDrawingBeforeTheMainWindowShows) {
