@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fits/frm_bk_passung.h"
 #include "core/notices.h"
 #include "core/workbook/check.h"
 #include "fakes.h"
@@ -525,6 +526,123 @@ TEST(WorkbookCheck, RefreshByTheButtonTellsFindingsAfterItsNotice) {
                                        "die Dichte »schwer« von »C45« ist keine Zahl; "
                                        "der Werkstoff bekommt keine Dichte"}}));
     }
+  }
+}
+
+// What a finding says the tool does is what its lookups do: each case one fault, the finding,
+// and the lookup it speaks of run on the same workbook.
+TEST(WorkbookCheck, WhatAFindingTellsIsWhatTheLookupsDo) {
+  struct Case {
+    const char* name;
+    std::function<void(MemorySpreadsheet&)> ändern;
+    std::string zelle;
+    std::string teil;
+    std::function<void(test::Büro&)> nachsehen;
+  };
+  // The deviation lookup of the fits window's row 1.
+  const auto abmaße = [](test::Büro& b, const char* maß, const char* passung) {
+    FrmBkPassung fenster{b.platform};
+    fenster.text(Passungsspalte::Paßmaß, 1) = maß;
+    fenster.text(Passungsspalte::Passung, 1) = passung;
+    fenster.cmdBkAktual_Click(1);
+    return fenster.text(Passungsspalte::UAb, 1);
+  };
+  const std::string keineAbmaße = " keine Abmaße gefunden";
+  const Case cases[] = {
+      {"gap between ranges", [](auto& m) { setze(m, 2, "B205", CellValue{7.0}); }, "B205",
+       "Nennmaße über 6 und unter 7 finden keine Abmaße",
+       [&](test::Büro& b) {
+         abmaße(b, "6,5", "h6");
+         ASSERT_EQ(b.toolkit.shown.size(), 1u);
+         EXPECT_EQ(b.toolkit.shown[0].second, "Zu 6,5 h6" + keineAbmaße);
+       }},
+      {"overlapping ranges", [](auto& m) { setze(m, 2, "B205", CellValue{5.0}); }, "B205",
+       "Nennmaße über 5 bis 6 finden nur Zeile 204",
+       [&](test::Büro& b) { EXPECT_EQ(abmaße(b, "5,5", "h6"), "-0,008"); }},
+      {"row in another letter's block",
+       [](auto& m) {
+         for (const char* z : {"A206", "B206", "C206", "D206", "E206"}) lösche(m, 2, z);
+         setze(m, 2, "A206", CellValue{"H7"});
+         setze(m, 2, "B206", CellValue{6.0});
+         setze(m, 2, "C206", CellValue{10.0});
+         setze(m, 2, "D206", CellValue{0.015});
+         setze(m, 2, "E206", CellValue{0.0});
+       },
+       "A206", "die Zeile wird nie gefunden",
+       [&](test::Büro& b) {
+         abmaße(b, "8", "H7");
+         ASSERT_EQ(b.toolkit.shown.size(), 1u);
+         EXPECT_EQ(b.toolkit.shown[0].second, "Zu 8 H7" + keineAbmaße);
+       }},
+      {"junk in a block row stops what reaches it",
+       [](auto& m) { setze(m, 2, "C300", CellValue{"bis 10"}); }, "C300",
+       "jede Suche nach Passungen mit »h«, die diese Zeile erreicht, bricht hier mit einem "
+       "Fehler ab",
+       [&](test::Büro& b) {
+         EXPECT_EQ(abmaße(b, "2", "h6"), "-0,006");
+         try {
+           abmaße(b, "50", "h6");
+           ADD_FAILURE() << "the lookup went past C300";
+         } catch (const AutomationError& e) {
+           EXPECT_EQ(e.target(), "Arbeitsblatt 2, Zelle C300");
+         }
+       }},
+      {"long text twice: the last row's short key",
+       [](auto& m) {
+         m.list(8, {"Eigenfertigung", "Normteil", "Eigenfertigung"}, {"EF", "NT", "E2"});
+       },
+       "A2", "es gilt die letzte Zeile",
+       [](test::Büro& b) {
+         b.w.cmbBKBQS.text = "Eigenfertigung";
+         b.w.barBqsKürAkt();
+         EXPECT_EQ(b.w.txtBkBqsKürzel.text, "E2");
+       }},
+      {"material twice: the first row's density",
+       [](auto& m) {
+         m.list(5, {"S235JR", "AlMg3", "S235JR"}, {7850.0, 2660.0, 7900.0});
+       },
+       "A4", "die Dichte wird dort gefunden",
+       [](test::Büro& b) {
+         auto t = test::teil(test::kDeckelPrt, {"Standard"});
+         t.density = 1000;
+         auto teil = b.add(std::move(t), true);
+         b.w.cmbBKWerkstoff.text = "S235JR";
+         EXPECT_TRUE(b.w.barBkDichte());
+         EXPECT_EQ(teil->density, 7850);
+       }},
+      {"sheet format code twice: the last row's size",
+       [](auto& m) {
+         setze(m, 11, "A5", CellValue{8.0});
+         setze(m, 11, "B5", CellValue{"A3 quer"});
+       },
+       "A3", "es gilt die letzte Zeile",
+       [](test::Büro& b) {
+         b.welle();
+         b.w.barBkAuslesenZng();
+         EXPECT_EQ(b.w.txtBKBlattgröße.text, "A3 quer");
+       }},
+      {"values below a gap are never offered",
+       [](auto& m) {
+         m.cells[3].clear();
+         m.list(3, {"H. Muster", "", "K. Schneider"});
+       },
+       "A3", "die nie angeboten oder gefunden werden",
+       [](test::Büro& b) {
+         b.w.cmdBkTabAktual_Click();
+         EXPECT_EQ(b.w.cmbBkKonstrukteur.items, std::vector<std::string>{"H. Muster"});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Büro b;
+    b.workbook.cells.clear();
+    gesund(b.workbook);
+    c.ändern(b.workbook);
+    const auto befunde = prüfen(b.workbook);
+    ASSERT_EQ(befunde.size(), 1u) << testing::PrintToString(befunde);
+    EXPECT_EQ(befunde[0].zelle, c.zelle);
+    EXPECT_NE(befunde[0].text.find(c.teil), std::string::npos) << befunde[0].text;
+    c.nachsehen(b);
   }
 }
 
