@@ -1,7 +1,10 @@
 // Every command that calls SolidWorks or the workbook, run once cleanly to record its calls and
 // then once per call with that call failing: the failure is told once, nothing of the command
 // is done after it but putting back and reactivating, the start document is active again, no
-// property is lost, and the same command run again gives exactly the clean result.
+// property is lost, and the same command run again gives exactly the clean result. A second
+// round makes every call that told it succeeded answer false, as SolidWorks does for what it
+// refuses; where the failure came while another document was active, a third run has the start
+// document fail to come back as well.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
