@@ -128,6 +128,16 @@ TEST(Undo, AfterEveryWriteCommandTheDocumentsAreBackPropertyForProperty) {
        },
        [](Aufbau& a) { a.b.w.cmdBkEintragenBeenden_Click(); },
        "Werte in Zeichnung und referenziertes SWX Dokument eintragen"},
+      {"drawing and model, stopped after the drawing: no model view",
+       [](Aufbau& a) {
+         auto z = test::zeichnung(test::kWelleZng, "", "");
+         z.properties = alt("Welle alt");
+         a.b.add(std::move(z), true);
+         a.b.w.Form_Load();
+         a.b.w.txtBkBenennung.text = "Welle neu";
+       },
+       [](Aufbau& a) { a.b.w.cmdBkEintragenBeenden_Click(); },
+       "Werte in Zeichnung und referenziertes SWX Dokument eintragen"},
       {"single document: the drawing", welle, [](Aufbau& a) { a.b.w.cmdBkEintragen_Click(); },
        "Werte in aktives SWX-Dokument eintragen"},
       {"single document: part with two configurations, then its density", teilAktiv(true),

@@ -503,6 +503,26 @@ TEST_F(ShellTest, AWriteThatFailsStaysInItsSideWindow) {
   EXPECT_EQ(up(), std::vector{WindowId::Revisions});
 }
 
+// The compare window shows at every press that finds a document, compared afresh, and only
+// then; "Zurück" leaves it.
+TEST_F(ShellTest, VergleichenShowsTheCompareWindowOnlyWithSomethingToCompare) {
+  shell.start();
+  screen(WindowId::Info).type("txtBkStück", "99");
+  ASSERT_TRUE(shell.press(WindowId::Info, "cmdBkVergleichen"));
+  EXPECT_EQ(up(), std::vector{WindowId::Compare});
+  EXPECT_EQ(screen(WindowId::Compare).text("txtVglFenster8"), "99");
+  EXPECT_EQ(screen(WindowId::Compare).text("txtVglDokument2"), "Welle");
+  EXPECT_NE(screen(WindowId::Compare).text("txtVglAbweichung8"), "");
+  ASSERT_TRUE(shell.press(WindowId::Compare, "Zurück"));
+  EXPECT_EQ(up(), std::vector{WindowId::Info});
+
+  demo.session.clearDocuments();
+  toolkit.shown.clear();
+  shell.press(WindowId::Info, "cmdBkVergleichen");
+  EXPECT_EQ(toolkit.shown, (test::Meldungen{{"Information", "Kein SolidWorks Dokument geöffnet"}}));
+  EXPECT_EQ(up(), std::vector{WindowId::Info});
+}
+
 // The side windows' writes land in the main window's record: "Rückgängig" there takes the
 // revisions window's write back.
 TEST_F(ShellTest, UndoInTheMainWindowTakesBackASideWindowsWrite) {
