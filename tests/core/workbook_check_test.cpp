@@ -494,6 +494,21 @@ TEST(WorkbookCheck, CommandExitStatusAndMessages) {
   }
 }
 
+// A report that cannot be written is no result, with findings or without.
+TEST(WorkbookCheck, AReportThatCannotBeWrittenIsStatusTwo) {
+  for (const bool befund : {false, true}) {
+    MemorySpreadsheet m;
+    gesund(m);
+    if (befund) m.sheetCount = 10;
+    test::FixedSystem system;
+    std::ostream nirgends(nullptr);  // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(mappe::mappePrüfenBefehl({}, m, system, nirgends, err), 2) << befund;
+    EXPECT_NE(err.str().find("ließ sich nicht vollständig ausgeben"), std::string::npos)
+        << err.str();
+  }
+}
+
 // The refresh button checks after its own notice; the start never does.
 TEST(WorkbookCheck, RefreshByTheButtonTellsFindingsAfterItsNotice) {
   struct Case {

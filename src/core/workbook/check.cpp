@@ -917,6 +917,12 @@ int mappePrüfenAufruf(sheet::Spreadsheet& workbooks, const std::string& pfad,
   }
   out << prüfbericht(pfad, gefunden);
   out.flush();
+  // A report that never arrived (a full disk, a closed pipe) is no result.
+  if (!out) {
+    err << "Der Prüfbericht der Arbeitsmappe " << zitat(pfad)
+        << " ließ sich nicht vollständig ausgeben.\n";
+    return 2;
+  }
   return gefunden.empty() ? 0 : 1;
 }
 

@@ -45,7 +45,8 @@ std::string befundHinweis(const std::string& pfad, const std::vector<Befund>& be
 
 // The command line's check, shared by both front ends: prints the report to `out`, or the
 // reader's message to `err` when the workbook cannot be read. Returns the exit status:
-// 0 without findings, 1 with findings, 2 when the workbook cannot be read.
+// 0 without findings, 1 with findings, 2 when the workbook cannot be read or the report
+// cannot be written.
 int mappePrüfenAufruf(sheet::Spreadsheet& workbooks, const std::string& pfad,
                       const NumberFormat& format, std::ostream& out, std::ostream& err);
 
