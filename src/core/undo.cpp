@@ -346,11 +346,11 @@ Rücknahme::Ergebnis Rücknahme::zurücksetzen(cad::Application& swApp, const Nu
                          " wird nicht rückgängig gemacht; es wurde nichts verändert."};
     }
     if (auto namen = geändert(*doc, d); !namen.empty()) {
-      return {false,
-              "»" + d.titel + "« wurde seit dem Schreibvorgang " + befehl + " geändert (" +
-                  namen.front() +
-                  (namen.size() > 1 ? " und " + std::to_string(namen.size() - 1) + " mehr" : "") +
-                  "). Er wird nicht rückgängig gemacht; es wurde nichts verändert."};
+      return {false, "»" + d.titel + "« wurde seit dem Schreibvorgang " + befehl + " geändert (" +
+                         namen.front() +
+                         (namen.size() > 1 ? " und " + std::to_string(namen.size() - 1) + " weitere"
+                                           : "") +
+                         "). Er wird nicht rückgängig gemacht; es wurde nichts verändert."};
     }
     docs.push_back(std::move(doc));
   }

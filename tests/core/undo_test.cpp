@@ -237,11 +237,15 @@ TEST(Undo, ADocumentClosedOrChangedSinceIsRefusedAndNothingChanges) {
        "»Welle.SLDPRT« ist nicht mehr geöffnet. Der Schreibvorgang »Werte in Zeichnung und "
        "referenziertes SWX Dokument eintragen« wird nicht rückgängig gemacht; es wurde nichts "
        "verändert."},
-      {"a value typed in SolidWorks",
-       [](Büro& b) { b.session.findByPath(test::kWelleZng)->properties.set("Stück", "13"); },
+      {"two values typed in SolidWorks",
+       [](Büro& b) {
+         auto& p = b.session.findByPath(test::kWelleZng)->properties;
+         p.set("Stück", "13");
+         p.set("Datum", "heute");
+       },
        "»Welle.SLDDRW« wurde seit dem Schreibvorgang »Werte in Zeichnung und referenziertes "
-       "SWX Dokument eintragen« geändert (»Stück«). Er wird nicht rückgängig gemacht; es wurde "
-       "nichts verändert."},
+       "SWX Dokument eintragen« geändert (»Datum« und 1 weitere). Er wird nicht rückgängig "
+       "gemacht; es wurde nichts verändert."},
       {"a property deleted in a configuration",
        [](Büro& b) {
          b.session.findByPath(test::kWellePrt)->configuration("lang")->properties.remove("Datum");
