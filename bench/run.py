@@ -205,9 +205,10 @@ def parse(table, bench_dir, work):
             if exe in fixed:
                 reference += (f"; fixed part {mib(fixed[exe][0]):.1f} MiB"
                               f" (FreeXL {mib(fixed[exe][1]):.1f})")
+            # The goals name the sample and the workbook 100 times its size.
+            goal, met = ("–", None) if label == "×10" else ("≤ 2× file", ratio <= 2)
             table.add(f"Parse {label}, peak memory, {reader}",
-                      f"{mib(ours):.1f} MiB = {ratio:.2f}× file", reference,
-                      "≤ 2× file", ratio <= 2)
+                      f"{mib(ours):.1f} MiB = {ratio:.2f}× file", reference, goal, met)
 
 
 def memory(table, bench_dir):
