@@ -578,6 +578,8 @@ Globals readGlobals(const Stream& s) {
     const Record r = s.read(pos, where);
     switch (r.type) {
       case kEof:
+        // Every writer puts one sheet at least into a workbook.
+        if (g.sheets.empty()) throw Damage{where + " nennen kein einziges Blatt"};
         g.end = pos;
         return g;
       case kBof:
@@ -612,6 +614,12 @@ Globals readGlobals(const Stream& s) {
         break;
       }
       default:
+        // Cells and the layout of a cell table belong to a worksheet: here they are what is
+        // left where a worksheet's data were written over the globals.
+        if (cellTableRecord(r.type)) {
+          throw Damage{where + ": " + byteAt(r.offset) +
+                       " steht ein Datensatz, der nur in ein Arbeitsblatt gehört"};
+        }
         break;
     }
   }

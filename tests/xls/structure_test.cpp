@@ -313,6 +313,21 @@ const std::string kSecond = "Arbeitsblatt 2 (»Zweites«)";
 INSTANTIATE_TEST_SUITE_P(
     Cases, StructureTest,
     testing::Values(
+        // A worksheet's data written over the globals: its cells and no sheet entry left.
+        Damaged{"a cell in the globals",
+                [](Book& b) {
+                  b.strings = concat({b.strings, labelSst(0, 0, 0)});
+                },
+                {"die Arbeitsmappen-Daten: bei Byte ",
+                 " steht ein Datensatz, der nur in ein Arbeitsblatt gehört"}},
+        Damaged{"the layout of a cell table in the globals",
+                [](Book& b) {
+                  b.strings = concat({b.strings, dimensions(0, 1, 0, 1)});
+                },
+                {" steht ein Datensatz, der nur in ein Arbeitsblatt gehört"}},
+        Damaged{"globals without a sheet entry",
+                [](Book& b) { b.sheets.clear(); },
+                {"die Arbeitsmappen-Daten nennen kein einziges Blatt"}},
         Damaged{"zero run",
                 [](Book& b) {
                   replace(b.sheets[0].body, row(0, 0, 1), concat({row(0, 0, 1), Bytes(8, 0)}));
