@@ -685,6 +685,9 @@ class SheetReader {
     return pos;
   }
 
+  // Whether the sheet gave its cell table's extent (a DIMENSIONS record).
+  bool givesExtent() const { return dimensions_.has_value(); }
+
  private:
   struct Pending {
     std::uint16_t row, column;
@@ -1128,6 +1131,10 @@ WorkbookData parseBiff(Bytes stream, const std::string& name) {
     std::vector<CellRun> cells(worksheets);
     std::size_t readUpTo = g.end;
     const SheetEntry* previous = nullptr;
+    // One writer wrote all sheets: where it gives the extent of one sheet's cells, it gives it
+    // for every sheet with cells. A sheet without is one whose records were written over.
+    const SheetEntry* withExtent = nullptr;
+    const SheetEntry* withoutExtent = nullptr;
     for (const SheetEntry* e : order) {
       if (e->offset < readUpTo) {
         throw Damage{sheetName(*e) + ": der Verweis auf seine Daten ist ungültig"};
@@ -1143,11 +1150,18 @@ WorkbookData parseBiff(Bytes stream, const std::string& name) {
                      " folgen Daten, die zu keinem Blatt gehören"};
       }
       if (e->number > 0) {
-        readUpTo = SheetReader(s, *strings, shared, *e).read(e->offset, cells[e->number - 1]);
+        SheetReader reader(s, *strings, shared, *e);
+        readUpTo = reader.read(e->offset, cells[e->number - 1]);
+        if (!cells[e->number - 1].empty()) (reader.givesExtent() ? withExtent : withoutExtent) = e;
       } else {
         readUpTo = skipSubstream(s, e->offset, sheetName(*e));
       }
       previous = e;
+    }
+    if (withExtent && withoutExtent) {
+      throw Damage{sheetName(*withoutExtent) +
+                   ": gibt den Bereich seiner Zellen nicht an, anders als " +
+                   sheetName(*withExtent)};
     }
     if (!s.onlyZerosFrom(readUpTo)) {
       throw Damage{(previous ? sheetName(*previous) + ": endet"

@@ -325,6 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
                   b.strings = concat({b.strings, dimensions(0, 1, 0, 1)});
                 },
                 {" steht ein Datensatz, der nur in ein Arbeitsblatt gehört"}},
+        // A writer gives the extent of every sheet with cells or of none: without it, a sheet
+        // whose records were written over by another sheet's cells would take those.
+        Damaged{"one sheet without the extent the other gives",
+                [](Book& b) { replace(b.sheets[1].body, dimensions(1, 2, 0, 1), Bytes{}); },
+                {kSecond + ": gibt den Bereich seiner Zellen nicht an, anders als " + kFirst}},
         Damaged{"globals without a sheet entry",
                 [](Book& b) { b.sheets.clear(); },
                 {"die Arbeitsmappen-Daten nennen kein einziges Blatt"}},
@@ -481,7 +486,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"»Zweites«", "unbekannte Blattart 7"}},
         // What real writers do and must keep reading.
         Damaged{"no extent, no rows",
-                [](Book& b) { replace(b.sheets[1].body, dimensions(1, 2, 0, 1), Bytes{}); },
+                [](Book& b) {
+                  replace(b.sheets[0].body, dimensions(0, 3, 0, 2), Bytes{});
+                  replace(b.sheets[1].body, dimensions(1, 2, 0, 1), Bytes{});
+                },
                 {}},
         Damaged{"an extent left all zero",
                 [](Book& b) {
