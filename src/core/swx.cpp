@@ -5,10 +5,9 @@
 namespace bk {
 
 void neuAufbauen(cad::Document& doc) {
-  if (doc.EditRebuild()) return;
-  throw AutomationError("EditRebuild", doc.GetTitle(),
-                        "SolidWorks hat das Dokument nicht neu aufgebaut; der Blattkopf zeigt die "
-                        "neuen Werte erst nach dem nächsten Rebuild");
+  // The answer is not looked at: the properties are written either way, and the rebuild
+  // member of older SolidWorks versions answers nothing at all.
+  doc.EditRebuild();
 }
 
 void startdokumentZurück(cad::Application& swApp, const std::string& name,

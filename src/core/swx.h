@@ -37,8 +37,8 @@ auto fürDokument(const std::string& dokument, F&& aufruf) -> decltype(aufruf())
   }
 }
 
-// EditRebuild. SolidWorks answering false is a failure like a thrown one: the title block
-// would go on showing the old values while the command said it was done.
+// EditRebuild after a write. A thrown failure goes to the caller; what the member answers is
+// not looked at.
 void neuAufbauen(cad::Document& doc);
 
 // After a failure while another document was active: the start document, named so for the

@@ -114,9 +114,6 @@ TEST(Restore, ARefusalIsToldWithWhatWasRefusedAndPutBackAsAFailureIs) {
       {"a configuration's addition", sim::Fault::refusing("AddCustomInfo3", "", 2), true,
        "»AddCustomInfo3« auf »Welle.SLDPRT« ist fehlgeschlagen: SolidWorks hat die Eigenschaft "
        "»Bezeichnung« der Konfiguration »lang« mit dem Wert »Welle neu« nicht angelegt."},
-      {"the rebuild", sim::Fault::refusing("EditRebuild"), false,
-       "»EditRebuild« auf »Welle.SLDPRT« ist fehlgeschlagen: SolidWorks hat das Dokument nicht "
-       "neu aufgebaut; der Blattkopf zeigt die neuen Werte erst nach dem nächsten Rebuild."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,14 +136,6 @@ TEST(Restore, ARefusalIsToldWithWhatWasRefusedAndPutBackAsAFailureIs) {
     ASSERT_EQ(std::count_if(b.session.journal().begin(), b.session.journal().end(),
                             [](const sim::Call& call) { return call.refused; }),
               1);
-    if (std::string(c.fault.member) == "EditRebuild") {
-      // Everything was written; only the title block does not show it yet.
-      EXPECT_EQ(doc->properties.value("Bezeichnung"), "Welle neu");
-      EXPECT_EQ(doc->rebuilds, 0);
-      EXPECT_NE(text.find("Was bis dahin eingetragen wurde, bleibt eingetragen."),
-                std::string::npos);
-      continue;
-    }
     EXPECT_NE(text.find("Die Eigenschaften, die der Befehl in »Welle.SLDPRT« gelöscht hatte, "
                         "wurden wiederhergestellt."),
               std::string::npos)

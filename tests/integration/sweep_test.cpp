@@ -598,6 +598,9 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
             if (m.second != "Die Dichte wurde erfolgreich eingetragen") erwartet.push_back(m);
           }
           EXPECT_EQ(ohne, erwartet);
+        } else if (s.ablehnen && s.call.member == "EditRebuild") {
+          // The rebuild's answer is not looked at: everything was written, and said so.
+          EXPECT_EQ(shown, clean.meldungen);
         } else if (inDerPrüfung(s) && s.operation == "Worksheets(11)") {
           // A last worksheet that does not answer is, to the check, one that is missing: it
           // tells so in its notice of findings after the refresh's own.
