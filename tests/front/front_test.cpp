@@ -516,6 +516,16 @@ TEST_F(ShellTest, VergleichenShowsTheCompareWindowOnlyWithSomethingToCompare) {
   ASSERT_TRUE(shell.press(WindowId::Compare, "Zurück"));
   EXPECT_EQ(up(), std::vector{WindowId::Info});
 
+  // A failed call: its one message, and the window stays away.
+  demo.session.inject(sim::Fault("ReferencedDocument"));
+  toolkit.shown.clear();
+  shell.press(WindowId::Info, "cmdBkVergleichen");
+  ASSERT_EQ(toolkit.shown.size(), 1u);
+  EXPECT_EQ(toolkit.shown[0].first, "Fehler");
+  EXPECT_NE(toolkit.shown[0].second.find("»ReferencedDocument«"), std::string::npos)
+      << toolkit.shown[0].second;
+  EXPECT_EQ(up(), std::vector{WindowId::Info});
+
   demo.session.clearDocuments();
   toolkit.shown.clear();
   shell.press(WindowId::Info, "cmdBkVergleichen");
