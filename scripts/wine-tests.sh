@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The Windows side: cross-builds core, sim, xls, com and their tests with MinGW-w64, registers
-# the test automation servers in a throw-away Wine prefix and runs the tests under Wine, then
-# checks that the tests called every member of the two automation interfaces through COM.
-# Bounded in time; a run that fails or hangs is tried once more on a fresh prefix.
+# The Windows side: cross-builds the tool (blattkopf.exe), the test automation servers and the
+# tests with MinGW-w64, registers the servers in a throw-away Wine prefix and runs under Wine
+# the logic's and the COM tests, then checks that those called every member of the two
+# automation interfaces through COM. Last, on a virtual display, our own driver works
+# blattkopf.exe as a user would, once at 96 and once at 144 dots per inch.
+# Bounded in time. Only Wine's own start-up (prefix, servers' registration) is tried once more
+# on a fresh prefix; a failing test fails the step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BK_MINGW_BUILD:-$root/build/mingw}
 limit=${BK_WINE_TIMEOUT:-600}
 
-packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64)
+packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -25,31 +28,77 @@ fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBK_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
+exe=$build/bin/blattkopf.exe
+echo "blattkopf.exe: $(stat -c %s "$exe") bytes"
 
 # Wine's view of a path on this machine.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
-# One run on a fresh prefix in $1.
-run_once() {
-  local tmp=$1
-  export WINEPREFIX=$tmp/prefix HOME=$tmp WINEDEBUG=-all
+wine_env() {
+  export WINEPREFIX=$1/prefix HOME=$1 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  mkdir -p "$tmp/logs"
-  export BK_COM_LOGS
-  BK_COM_LOGS=$(winpath "$tmp/logs")
+}
+
+# A fresh prefix in $1 with the two test servers registered.
+prepare() {
+  local tmp=$1
+  wine_env "$tmp"
+  mkdir -p "$tmp/logs" "$tmp/driver-logs"
+  local logs
+  logs=$(winpath "$tmp/logs")
   # The prefix is ready only once its first wineserver is gone; from then on one server
   # stays up for all programs and is ended by the exit trap.
   wineboot --init >/dev/null 2>&1
   wineserver -w
   wineserver -p
-
+  # Windows shows MS Sans Serif through a substitute of the same metrics; Wine has none, and
+  # its own is wider than the windows were laid out for. The Linux front end takes this one.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
+    /d 'DejaVu Sans Condensed' /f >/dev/null
   local servers=$build/tests/com
   wine "$servers/sw_server.exe" --register \
-    "--session \"$(winpath "$root/data/demo-session.json")\" --log \"$BK_COM_LOGS\\registered.sw_server.log\""
-  wine "$servers/excel_server.exe" --register "--log \"$BK_COM_LOGS\\registered.excel_server.log\""
+    "--session \"$(winpath "$root/data/demo-session.json")\" --log \"$logs\\registered.sw_server.log\""
+  wine "$servers/excel_server.exe" --register "--log \"$logs\\registered.excel_server.log\""
+}
 
-  (cd "$build" && ctest --output-on-failure)
+# The tests on the prepared prefix in $1.
+run_tests() {
+  local tmp=$1
+  wine_env "$tmp"
+  export BK_COM_LOGS
+  BK_COM_LOGS=$(winpath "$tmp/logs")
+  (cd "$build" && ctest --output-on-failure -E '^win_driver$')
   python3 "$root/tests/com/member_coverage.py" "$root/src/core/platform" "$tmp/logs"
+
+  # The program's windows need a display: a virtual one, gone with the step.
+  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$tmp/display" \
+    >"$tmp/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  for _ in $(seq 1 100); do
+    grep -q '^[0-9]' "$tmp/display" 2>/dev/null && break
+    sleep 0.1
+  done
+  export DISPLAY=:$(head -1 "$tmp/display")
+  # The driver's servers log apart, so that they do not count for the COM tests' coverage.
+  BK_COM_LOGS=$(winpath "$tmp/driver-logs")
+  for dpi in 96 144; do
+    echo "The program under Wine at $dpi dpi:"
+    # The screen scale as Windows keeps it for the user; Wine reads it when its server starts.
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    wineserver -k
+    wineserver -w
+    wineserver -p
+    local status=0
+    BK_EXPECT_DPI=$dpi wine "$build/tests/win/win_driver.exe" >"$tmp/driver-$dpi.log" 2>&1 ||
+      status=$?
+    if [ "$status" -ne 0 ]; then
+      cat "$tmp/driver-$dpi.log"
+      echo "The driver failed at $dpi dpi (status $status)." >&2
+      return 1
+    fi
+    grep -E '^\[ +(figure|PASSED) +\]' "$tmp/driver-$dpi.log"
+  done
 }
 
 tmp=
@@ -62,17 +111,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-attempt() {
-  cleanup
-  tmp=$(mktemp -d /tmp/bk-wine.XXXXXX)
-  # timeout bounds everything Wine starts for the run.
-  timeout --kill-after=10 "$limit" bash -c \
-    "$(declare -f winpath run_once); build='$build' root='$root'; set -euo pipefail; run_once '$tmp'"
+# timeout bounds everything Wine starts for the call.
+bounded() {
+  local seconds=$1 step=$2
+  timeout --kill-after=10 "$seconds" bash -c \
+    "$(declare -f winpath wine_env prepare run_tests); build='$build' root='$root'; set -euo pipefail; $step '$tmp'"
 }
 
 start=$SECONDS
-if ! attempt; then
-  echo "Wine step failed; once more on a fresh prefix." >&2
-  attempt
+tmp=$(mktemp -d /tmp/bk-wine.XXXXXX)
+if ! bounded 300 prepare; then
+  echo "Wine did not start up; once more on a fresh prefix." >&2
+  cleanup
+  tmp=$(mktemp -d /tmp/bk-wine.XXXXXX)
+  bounded 300 prepare
 fi
+bounded "$limit" run_tests
 echo "Wine step: $((SECONDS - start)) s"

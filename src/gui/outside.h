@@ -1,8 +1,8 @@
 #pragma once
 
-// The outside world the tool runs against, chosen by CMake at link time: the simulated
-// SolidWorks with its own window and the workbook file reader elsewhere (outside_sim.cpp),
-// SolidWorks and Excel over COM on Windows (outside_com.cpp). main() knows neither.
+// The outside world the Qt program runs against, linked by CMake: the simulated SolidWorks
+// with its own window and the workbook file reader (outside_sim.cpp). main() knows neither.
+// On Windows the native program (src/win) reaches SolidWorks and Excel over COM.
 
 #include <memory>
 #include <string>

@@ -1,0 +1,278 @@
+// blattkopf.exe worked from outside as a user works it: each case starts the program on its own
+// pair of automation servers over the demo session, and checks what the screen shows and what
+// the simulated SolidWorks behind the server holds afterwards. What the screen must show is
+// taken from the same procedures run in this process on the same session and workbook.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "com/cad.h"
+#include "com/dispatch.h"
+#include "com/windows_system.h"
+#include "com/world.h"
+#include "core/fits/frm_bk_passung.h"
+#include "core/titleblock/frm_bk_info.h"
+#include "front/binding.h"
+#include "user.h"
+
+namespace bk::wintest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const front::Layout& kMain = front::infoLayout();
+const front::Layout& kFits = front::fitsLayout();
+const front::Layout& kRevisions = front::revisionsLayout();
+
+// The procedures in this process, on the session and workbook the program works on, with this
+// machine's regional settings as the program has them.
+struct Reference {
+  test::LocalOffice office;
+  Reference() {
+    com::WindowsSystem windows;
+    office.system.date = windows.today();
+    office.system.format = windows.numberFormat();
+  }
+};
+
+// What a window's bound inputs show, by name.
+std::map<std::string, std::string> screenTexts(Session& s, const front::Layout& layout,
+                                               const front::Bindings& bindings) {
+  std::map<std::string, std::string> texts;
+  for (const front::Bound& b : bindings) {
+    if (!std::holds_alternative<CheckBox*>(b.control)) texts[b.name] = s.text(layout, b.name);
+  }
+  return texts;
+}
+
+std::map<std::string, std::string> controlTexts(const front::Bindings& bindings) {
+  std::map<std::string, std::string> texts;
+  for (const front::Bound& b : bindings) {
+    if (auto* t = std::get_if<TextBox*>(&b.control)) texts[b.name] = (*t)->text;
+    if (auto* c = std::get_if<ComboBox*>(&b.control)) texts[b.name] = (*c)->text;
+  }
+  return texts;
+}
+
+std::vector<std::pair<std::string, std::string>> titlesAndTexts(const std::vector<Box>& boxes) {
+  std::vector<std::pair<std::string, std::string>> result;
+  for (const Box& b : boxes) result.emplace_back(b.title, b.text);
+  return result;
+}
+
+// The simulated SolidWorks behind the server, asked over COM as the program asks it.
+class Behind {
+ public:
+  Behind() : app_(cad_.attach()) {}
+  std::shared_ptr<cad::Document> active() { return app_->ActiveDoc(); }
+  std::shared_ptr<cad::Document> model(const std::string& path) { return app_->OpenDoc(path, 1); }
+
+ private:
+  com::CadConnector cad_;
+  std::shared_ptr<cad::Application> app_;
+};
+
+using Program = ::testing::Test;
+
+TEST_F(Program, StartsOnTheDemoDrawingWithItsValuesAndTheNoticesOfTheStart) {
+  Reference reference;
+  FrmBkInfo expected(reference.office.platform);
+  expected.Form_Load();
+
+  Session s;
+  s.start();
+  std::cout << "[ figure ] start to the main window: " << s.startTime().count() << " ms\n";
+  EXPECT_EQ(titlesAndTexts(s.startBoxes()), reference.office.toolkit.shown);
+  s.waitAlone(kMain);
+  EXPECT_EQ(screenTexts(s, kMain, front::bindings(expected)),
+            controlTexts(front::bindings(expected)));
+  EXPECT_EQ(s.text(kMain, "txtBkAktDok"), "Zeichnung ( Z )");
+  EXPECT_EQ(s.text(kMain, "txtBkBenennung"), "Welle");
+  EXPECT_TRUE(s.checked(kMain, "chkGenProp"));
+  EXPECT_TRUE(s.checked(kMain, "chkRebuild"));
+  // The lists come from the workbook beside the program.
+  EXPECT_EQ(s.items(kMain, "cmbBKWerkstoff"), expected.cmbBKWerkstoff.items);
+  EXPECT_FALSE(expected.cmbBKWerkstoff.items.empty());
+}
+
+TEST_F(Program, EnterWritesTheDrawingAndItsModelWithTheTextsAsTyped) {
+  Session s;
+  s.start();
+  const std::vector<std::string> werkstoffe = s.items(kMain, "cmbBKWerkstoff");
+  ASSERT_FALSE(werkstoffe.empty());
+  // The start of a listed entry, in other case: a drop-down box must not complete it.
+  const std::string typed = "Neu " + werkstoffe.front().substr(0, 2);
+  s.type(kMain, "txtBkBenennung", "Welle geändert");
+  s.type(kMain, "cmbBKWerkstoff", typed);
+  s.type(kMain, "cmbBkModellierer", "Ä. Öztürk");
+  EXPECT_EQ(s.text(kMain, "cmbBKWerkstoff"), typed);
+  s.enter(kMain, "txtBkZeichnungsnummer");
+  const std::vector<Box> boxes = s.answerUntil("Die Daten wurden eingetragen");
+  EXPECT_EQ(boxes.back().title, "Information");
+  for (const Box& b : boxes) {
+    EXPECT_NE(b.title, "Fehler") << b.text;
+  }
+  s.waitAlone(kMain);
+
+  Behind sw;
+  auto drawing = sw.active();
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(drawing->GetPathName(), test::kWelleZng);
+  EXPECT_EQ(drawing->CustomInfo("Benennung"), "Welle geändert");
+  EXPECT_EQ(drawing->CustomInfo("Werkstoff"), typed);
+  EXPECT_EQ(drawing->CustomInfo("modelliert von"), "Ä. Öztürk");
+  auto model = sw.model(test::kWellePrt);
+  ASSERT_NE(model, nullptr);
+  const std::string konfiguration = s.text(kMain, "txtBkAktKonf");
+  const std::string bezeichnung = model->GetConfigurationCount() > 1
+                                      ? model->CustomInfo2(konfiguration, "Bezeichnung")
+                                      : model->CustomInfo("Bezeichnung");
+  EXPECT_EQ(bezeichnung, "Welle geändert");
+}
+
+TEST_F(Program, TypingLimitsHoldForTypingOnlyAndComboBoxesKeepWhatIsTyped) {
+  Session s;
+  s.start();
+  s.type(kMain, "txtBkStück", "1234567890");
+  EXPECT_EQ(s.text(kMain, "txtBkStück"), "123456");
+  // A text the program sets stays whole.
+  s.setText(kMain, "txtBkBenennung", std::string(30, 'W'));
+  EXPECT_EQ(s.text(kMain, "txtBkBenennung"), std::string(30, 'W'));
+
+  for (const char* combo : {"cmbBkOberfläche", "cmbBKLieferant", "cmbBkKonstrukteurgepr"}) {
+    const auto entries = s.items(kMain, combo);
+    ASSERT_FALSE(entries.empty()) << combo;
+    for (const std::string& typed : {entries.front().substr(0, 1), entries.back()}) {
+      s.type(kMain, combo, typed);
+      EXPECT_EQ(s.text(kMain, combo), typed) << combo;
+    }
+  }
+}
+
+TEST_F(Program, FitsAreSearchedWrittenAndEachMoveLeavesOneWindow) {
+  Session s;
+  s.start();
+  s.press(kMain, "Passungen");
+  s.waitAlone(kFits);
+
+  s.press(kFits, "cmdBkPassuchen");
+  const std::vector<Box> boxes = s.answerUntil("Für folgende Passungen sind keine Textfelder frei");
+  EXPECT_EQ(boxes.back().title, "Blattkopf");
+
+  Reference reference;
+  FrmBkPassung expected(reference.office.platform);
+  expected.Form_Load();
+  reference.office.toolkit.shown.clear();
+  expected.Passung_suchen();
+  EXPECT_EQ(titlesAndTexts(boxes), reference.office.toolkit.shown);
+  EXPECT_EQ(screenTexts(s, kFits, front::bindings(expected)),
+            controlTexts(front::bindings(expected)));
+  const std::string paßmaß1 = s.text(kFits, "txtBkPaßmaß1");
+  ASSERT_FALSE(paßmaß1.empty());
+
+  s.press(kFits, "cmdBkPasEintrag");
+  s.waitAlone(kMain);
+  {
+    Behind sw;
+    auto drawing = sw.active();
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->CustomInfo("Paßmaß1"), paßmaß1);
+    EXPECT_EQ(drawing->CustomInfo("Passung1"), s.text(kFits, "cmbBkPassung1"));
+  }
+
+  s.press(kMain, "Änderungen");
+  s.waitAlone(kRevisions);
+  s.press(kRevisions, "Zurück");
+  s.waitAlone(kMain);
+  // Shown again, the fits window shows the rows it held.
+  s.press(kMain, "Passungen");
+  s.waitAlone(kFits);
+  EXPECT_EQ(s.text(kFits, "txtBkPaßmaß1"), paßmaß1);
+  s.enter(kFits, "txtBkPaßmaß2");  // Enter: back without writing
+  s.waitAlone(kMain);
+}
+
+TEST_F(Program, ACallTheServerRefusesGivesOneFehlerBoxAndTheProgramGoesOn) {
+  Session s({.swServer = {"--fail", "EditRebuild"}});
+  s.start();
+  s.press(kMain, "cmdBkEintragen");
+  const Box box = s.waitBox();
+  EXPECT_EQ(box.title, "Fehler");
+  EXPECT_NE(box.text.find("EditRebuild"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("abgebrochen"), std::string::npos) << box.text;
+  s.answer(box);
+  s.waitAlone(kMain);
+  // The next box is that of the next command: the failure was told once.
+  s.press(kMain, "cmdBkAuslesen");
+  const Box next = s.waitBox();
+  EXPECT_EQ(next.title, "Information");
+  EXPECT_EQ(next.text, "Die Daten wurden ausgelesen");
+  s.answer(next);
+}
+
+TEST_F(Program, OnlyBeendenEndsTheProgram) {
+  Session s;
+  s.start();
+  HWND main = s.waitAlone(kMain);
+  // The window manager's close request changes nothing: the program still answers afterwards.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  s.press(kMain, "cmdBkAuslesen");
+  s.answer(s.waitBox());
+  EXPECT_TRUE(IsWindowVisible(main));
+
+  s.press(kMain, "cmdExit");
+  DWORD code = 1;
+  ASSERT_TRUE(s.program().ended(30s, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(IsWindow(main));
+}
+
+// At 144 dpi every edge lies 1.5 times as far from the window's corner as at 96, to the
+// nearest pixel, so that controls touching at 96 dpi still touch.
+TEST_F(Program, ControlsAreLaidOutForTheScreensDotsPerInch) {
+  const int dpi = screenDpi();
+  std::cout << "[ figure ] screen: " << dpi << " dpi\n";
+  // The Wine step sets the scale; a run that silently stayed at 96 would prove nothing.
+  if (const char* expected = std::getenv("BK_EXPECT_DPI")) {
+    ASSERT_EQ(dpi, std::atoi(expected));
+  }
+  const auto px = [dpi](int length) { return static_cast<int>(std::lround(length * dpi / 96.0)); };
+  Session s;
+  s.start();
+  auto check = [&](const front::Layout& layout) {
+    HWND top = s.waitAlone(layout);
+    ASSERT_NE(top, nullptr);
+    RECT client{};
+    GetClientRect(top, &client);
+    EXPECT_EQ(client.right, px(layout.width)) << layout.name;
+    EXPECT_EQ(client.bottom, px(layout.height)) << layout.name;
+    for (const front::Control& c : layout.controls) {
+      const RECT got = s.placeOf(layout, c.name);
+      EXPECT_EQ(got.left, px(c.rect.x)) << c.name;
+      EXPECT_EQ(got.top, px(c.rect.y)) << c.name;
+      EXPECT_EQ(got.right, px(c.rect.x + c.rect.width)) << c.name;
+      if (c.kind != front::Kind::ComboBox) {
+        EXPECT_EQ(got.bottom, px(c.rect.y + c.rect.height)) << c.name;
+      } else {
+        // A combo box's field is as high as its font needs, which scales with the screen.
+        EXPECT_NEAR(got.bottom - got.top, px(c.rect.height), px(3)) << c.name;
+      }
+    }
+  };
+  check(kMain);
+  s.press(kMain, "Passungen");
+  check(kFits);
+  s.press(kFits, "Zurück");
+  s.waitAlone(kMain);
+  s.press(kMain, "Änderungen");
+  check(kRevisions);
+  s.press(kRevisions, "Zurück");
+  s.waitAlone(kMain);
+}
+
+}  // namespace
+}  // namespace bk::wintest
