@@ -231,6 +231,34 @@ TEST_F(Program, OnlyBeendenEndsTheProgram) {
   EXPECT_FALSE(IsWindow(main));
 }
 
+// A screen reader on Windows names an input by the label just above it in the window order,
+// which is the order of creation: each label must come right before the input it names.
+TEST_F(Program, EachInputFollowsItsLabelInTheWindowOrder) {
+  Session s;
+  s.start();
+  auto check = [&](const front::Layout& layout) {
+    ASSERT_NE(s.waitAlone(layout), nullptr);
+    int labelled = 0;
+    for (std::size_t i = 1; i < layout.controls.size(); ++i) {
+      const front::Control& before = layout.controls[i - 1];
+      const front::Control& input = layout.controls[i];
+      if (!input.isInput() || before.kind != front::Kind::Label) continue;
+      HWND previous = GetWindow(s.control(layout, input.name), GW_HWNDPREV);
+      EXPECT_EQ(previous, s.control(layout, before.name)) << input.name;
+      EXPECT_EQ(GetDlgCtrlID(previous), layout.controlId(before.name)) << input.name;
+      ++labelled;
+    }
+    EXPECT_GT(labelled, 0) << layout.name;
+  };
+  check(kMain);
+  s.press(kMain, "Passungen");
+  check(kFits);
+  s.press(kFits, "Zurück");
+  s.waitAlone(kMain);
+  s.press(kMain, "Änderungen");
+  check(kRevisions);
+}
+
 // At 144 dpi every edge lies 1.5 times as far from the window's corner as at 96, to the
 // nearest pixel, so that controls touching at 96 dpi still touch.
 TEST_F(Program, ControlsAreLaidOutForTheScreensDotsPerInch) {
