@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "com/windows_system.h"
 #include "core/notices.h"
@@ -407,18 +409,73 @@ TEST(Workbook, AFileThatNamesItsClassIsLoadedThroughTheMoniker) {
 namespace bk {
 namespace {
 
-// The program's folder and the user's regional settings as Windows gives them to the tool.
+// One of the user's regional settings set for a test, the old one put back at its end.
+class Regionaleinstellung {
+ public:
+  Regionaleinstellung(LCTYPE art, const wchar_t* wert) : art_(art) {
+    wchar_t alt[80];
+    const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, art, alt, 80);
+    if (n > 0) alt_.assign(alt, static_cast<std::size_t>(n - 1));
+    gesetzt_ = SetLocaleInfoW(LOCALE_USER_DEFAULT, art, wert) != 0;
+  }
+  ~Regionaleinstellung() {
+    if (gesetzt_) SetLocaleInfoW(LOCALE_USER_DEFAULT, art_, alt_.c_str());
+  }
+  bool gesetzt() const { return gesetzt_; }
+
+ private:
+  LCTYPE art_;
+  std::wstring alt_;
+  bool gesetzt_ = false;
+};
+
+// A date written out by the test from its day, month and year, as the pattern names them.
+std::string datumstext(const SYSTEMTIME& t, const char* muster) {
+  char text[32];
+  if (std::strcmp(muster, "dd.MM.yyyy") == 0) {
+    std::snprintf(text, sizeof text, "%02u.%02u.%04u", t.wDay, t.wMonth, t.wYear);
+  } else if (std::strcmp(muster, "M/d/yyyy") == 0) {
+    std::snprintf(text, sizeof text, "%u/%u/%04u", t.wMonth, t.wDay, t.wYear);
+  } else {
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay);
+  }
+  return text;
+}
+
+// The program's folder, and the user's regional settings as they are set: today in the short
+// date format and the decimal separator, each against a text the test writes out itself.
 TEST(WindowsSystem, GivesTheProgramsFolderAndTheUsersRegionalSettings) {
   com::WindowsSystem system;
   wchar_t exe[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
   EXPECT_EQ(system.programDirectory() + "\\com_tests.exe", com::narrow(exe, n));
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  const std::string today = system.today();
-  EXPECT_NE(today.find(std::to_string(now.wYear % 100)), std::string::npos) << today;
-  const std::string separator = system.numberFormat().decimalSeparator;
-  EXPECT_TRUE(separator == "," || separator == ".") << separator;
+
+  struct Fall {
+    const wchar_t* datumsformat;
+    const char* muster;
+    const wchar_t* dezimal;
+    const char* trennzeichen;
+  };
+  const Fall fälle[] = {
+      {L"dd.MM.yyyy", "dd.MM.yyyy", L",", ","},
+      {L"M/d/yyyy", "M/d/yyyy", L".", "."},
+      {L"yyyy-MM-dd", "yyyy-MM-dd", L"\u00B7", "\u00B7"},  // a separator beyond ASCII: ·
+  };
+  for (const Fall& fall : fälle) {
+    SCOPED_TRACE(fall.muster);
+    Regionaleinstellung datum(LOCALE_SSHORTDATE, fall.datumsformat);
+    Regionaleinstellung dezimal(LOCALE_SDECIMAL, fall.dezimal);
+    ASSERT_TRUE(datum.gesetzt() && dezimal.gesetzt());
+    SYSTEMTIME vorher, nachher;
+    GetLocalTime(&vorher);
+    const std::string heute = system.today();
+    GetLocalTime(&nachher);
+    // Midnight may pass between the two looks at the clock.
+    if (heute != datumstext(nachher, fall.muster)) {
+      EXPECT_EQ(heute, datumstext(vorher, fall.muster));
+    }
+    EXPECT_EQ(system.numberFormat().decimalSeparator, fall.trennzeichen);
+  }
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ TEST(StrictFakes, AnOpenerThatEndsWithAnErrorIsToldToTheUser) {
   FrmBkInfo w{platform};
   const std::string pfad = (std::filesystem::path(system.directory) / "Blattkopf.xls").string();
 
-  EXPECT_FALSE(ausführen(toolkit, [&] { w.cmdBKTabbearb_Click(); }));
+  // As its button runs it: a command that opens only, so nothing is said of what was written.
+  EXPECT_FALSE(
+      ausführen(toolkit, [&] { w.cmdBKTabbearb_Click(); }, Wirkung::schreibtNichts));
   EXPECT_EQ(toolkit.shown,
             (test::Meldungen{
                 {kFehlertitel,
@@ -87,7 +89,7 @@ TEST(StrictFakes, AnOpenerThatEndsWithAnErrorIsToldToTheUser) {
                      "Programm eingerichtet, oder es ließ sich nicht starten (»" +
                      opener +
                      "« endete mit dem Rückgabewert 3).\n\nDer Befehl wurde an dieser "
-                     "Stelle abgebrochen. Was bis dahin eingetragen wurde, bleibt eingetragen."}}));
+                     "Stelle abgebrochen."}}));
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
