@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "core/abbruch.h"
@@ -411,8 +412,17 @@ TEST(Undo, EveryFailingCallOfTheUndoLeavesASoundState) {
   const auto bericht = probe.b.toolkit.shown;
   const auto calls = probe.b.session.journal();
   ASSERT_GT(calls.size(), 40u);
+  // Each call fails by throwing; those whose false answer means a refusal, by refusing too
+  // (the rebuild's answer is not looked at).
+  const std::set<std::string> ablehnbar = {"AddCustomInfo3", "DeleteCustomInfo",
+                                           "DeleteCustomInfo2", "SetUserPreferenceDoubleValue"};
+  std::vector<std::pair<std::size_t, bool>> stellen;
   for (std::size_t n = 0; n < calls.size(); ++n) {
-    SCOPED_TRACE(calls[n].text());
+    stellen.push_back({n, false});
+    if (ablehnbar.count(calls[n].member)) stellen.push_back({n, true});
+  }
+  for (const auto& [n, ablehnen] : stellen) {
+    SCOPED_TRACE(calls[n].text() + (ablehnen ? " (refused)" : ""));
     Aufbau a;
     a.welle();
     schreiben(a);
@@ -420,7 +430,9 @@ TEST(Undo, EveryFailingCallOfTheUndoLeavesASoundState) {
     for (std::size_t i = 0; i < n; ++i) {
       vorige += calls[i].member == calls[n].member && calls[i].target == calls[n].target;
     }
-    a.b.session.inject({calls[n].member, calls[n].target, vorige + 1, "eingespielt", {}});
+    a.b.session.inject(
+        ablehnen ? sim::Fault::refusing(calls[n].member, calls[n].target, vorige + 1)
+                 : sim::Fault(calls[n].member, calls[n].target, vorige + 1, "eingespielt"));
     EXPECT_FALSE(ausführen(a.b.toolkit, [&] { a.b.w.cmdBkRückgängig_Click(); }));
     ASSERT_EQ(a.b.toolkit.shown.size(), 1u);
     EXPECT_EQ(a.b.toolkit.shown[0].first, "Fehler");
