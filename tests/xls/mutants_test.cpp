@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,18 +34,39 @@ struct Figures {
   int refused = 0, trueData = 0, ownBytesChanged = 0, fewerCells = 0, wrong = 0;
 };
 
-class Mutants : public testing::Test {
+// BK_MUTANTS=n tries n of each kind instead, for a longer search by hand.
+const std::size_t kEach = [] {
+  const char* n = std::getenv("BK_MUTANTS");
+  return n ? std::stoul(n) : std::size_t{400};
+}();
+
+// The sample workbook and its copies as real spreadsheet programs save it.
+struct Subject {
+  const char* name;
+  std::string path;
+  std::size_t share;  // of the mutants of each kind: 1 all, 2 half
+};
+
+class Mutants : public testing::TestWithParam<Subject> {
  protected:
-  static void SetUpTestSuite() {
-    original_ = new Bytes(test::bytesOf(BK_SAMPLE_WORKBOOK));
-    cells_ = new std::vector<Cell>(cellsOf(*original_));
-    map_ = new std::vector<std::size_t>(streamToFile(*original_));
-    reference_ = new WorkbookData(parseWorkbook(*original_, "Blattkopf.xls"));
-  }
-  static void TearDownTestSuite() {
-    delete original_;
-    delete cells_;
-    delete reference_;
+  struct State {
+    Bytes original;
+    std::vector<Cell> cells;
+    std::vector<std::size_t> map;
+    WorkbookData reference;
+  };
+
+  void SetUp() override {
+    static std::map<std::string, std::unique_ptr<State>> states;
+    auto& state = states[GetParam().path];
+    if (!state) {
+      state = std::make_unique<State>();
+      state->original = test::bytesOf(GetParam().path);
+      state->cells = cellsOf(state->original);
+      state->map = streamToFile(state->original);
+      state->reference = parseWorkbook(state->original, "Blattkopf.xls");
+    }
+    state_ = state.get();
   }
 
   // Reads a mutant and judges it; a wrong read is described in `why`.
@@ -57,7 +79,7 @@ class Mutants : public testing::Test {
           << e.reason();
       return Outcome::refused;
     }
-    const auto& ref = reference_->sheets;
+    const auto& ref = state_->reference.sheets;
     if (data.sheets.size() != ref.size()) {
       why = std::to_string(data.sheets.size()) + " Blätter statt " + std::to_string(ref.size());
       return data.sheets.size() < ref.size() ? Outcome::fewerCells : Outcome::wrong;
@@ -71,11 +93,11 @@ class Mutants : public testing::Test {
       }
     }
     bool changed = false;
-    for (const Cell& c : *cells_) {
+    for (const Cell& c : state_->cells) {
       const auto got = data.sheets[c.sheet].cell(c.row, c.column);
       if (got == ref[c.sheet].cell(c.row, c.column)) continue;
       const bool own = std::any_of(c.own.begin(), c.own.end(), [&](std::size_t at) {
-        return at >= mutant.size() || mutant[at] != (*original_)[at];
+        return at >= mutant.size() || mutant[at] != original()[at];
       });
       if (!own || got == sheet::CellValue()) {
         why = "Blatt " + std::to_string(c.sheet + 1) + ", Zeile " + std::to_string(c.row + 1) +
@@ -112,42 +134,31 @@ class Mutants : public testing::Test {
           for (std::size_t k = 0, shown = 0;
                k < std::min(mutants[i].size(), original().size()) && shown < 8; ++k) {
             if (mutants[i][k] == original()[k]) continue;
-            const auto in = std::find(map_->begin(), map_->end(), k);
-            std::cout << " " << k << "→" << (in == map_->end() ? -1 : in - map_->begin());
+            const auto& map = state_->map;
+            const auto in = std::find(map.begin(), map.end(), k);
+            std::cout << " " << k << "→" << (in == map.end() ? -1 : in - map.begin());
             ++shown;
           }
           std::cout << "\n";
           break;
       }
     }
-    std::cout << "[ Mutanten ] " << kind << ": " << mutants.size() << ", davon " << f.refused
-              << " abgelehnt, " << f.trueData << " gültig mit wahren Daten, " << f.ownBytesChanged
+    std::cout << "[ Mutanten ] " << GetParam().name << ", " << kind << ": " << mutants.size()
+              << ", davon " << f.refused << " abgelehnt, " << f.trueData
+              << " gültig mit wahren Daten, " << f.ownBytesChanged
               << " gültig mit geänderten Werten an geänderten Bytes, " << f.fewerCells
               << " gültig mit Zellen zu wenig, " << f.wrong << " gültig mit falschen Zellen\n";
     EXPECT_GT(f.refused, 0) << kind;
   }
 
-  static const Bytes& original() { return *original_; }
+  const Bytes& original() const { return state_->original; }
+  std::size_t each() const { return kEach / GetParam().share; }
 
  private:
-  static Bytes* original_;
-  static std::vector<Cell>* cells_;
-  static WorkbookData* reference_;
-  static std::vector<std::size_t>* map_;
+  const State* state_ = nullptr;
 };
 
-Bytes* Mutants::original_ = nullptr;
-std::vector<Cell>* Mutants::cells_ = nullptr;
-WorkbookData* Mutants::reference_ = nullptr;
-std::vector<std::size_t>* Mutants::map_ = nullptr;
-
-// BK_MUTANTS=n tries n of each kind instead, for a longer search by hand.
-const std::size_t kEach = [] {
-  const char* n = std::getenv("BK_MUTANTS");
-  return n ? std::stoul(n) : std::size_t{400};
-}();
-
-TEST_F(Mutants, TheSampleItselfIsAttributedCompletely) {
+TEST_P(Mutants, TheOriginalItselfIsAttributedCompletely) {
   std::size_t cells = 0;
   const auto data = parseWorkbook(original(), "Blattkopf.xls");
   for (const auto& s : data.sheets) cells += s.cellCount();
@@ -156,10 +167,10 @@ TEST_F(Mutants, TheSampleItselfIsAttributedCompletely) {
   EXPECT_GT(cells, 8000u);
 }
 
-TEST_F(Mutants, ChangedBytes) {
+TEST_P(Mutants, ChangedBytes) {
   std::mt19937 random(13);
   std::vector<Bytes> mutants;
-  for (std::size_t i = 0; i < kEach; ++i) {
+  for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
     const std::size_t changes = 1 + random() % 3;
     for (std::size_t j = 0; j < changes; ++j) {
@@ -170,11 +181,11 @@ TEST_F(Mutants, ChangedBytes) {
   run("Bytes geändert", mutants);
 }
 
-TEST_F(Mutants, ZeroedSectors) {
+TEST_P(Mutants, ZeroedSectors) {
   std::mt19937 random(17);
   std::vector<Bytes> mutants;
   const std::size_t sectors = original().size() / 512;
-  for (std::size_t i = 0; i < kEach; ++i) {
+  for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
     // Every sector once, then runs of two to four sectors.
     const std::size_t first = i < sectors ? i : random() % sectors;
@@ -187,10 +198,10 @@ TEST_F(Mutants, ZeroedSectors) {
   run("Sektoren genullt", mutants);
 }
 
-TEST_F(Mutants, DuplicatedChunks) {
+TEST_P(Mutants, DuplicatedChunks) {
   std::mt19937 random(19);
   std::vector<Bytes> mutants;
-  for (std::size_t i = 0; i < kEach; ++i) {
+  for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
     const std::size_t size = m.size();
     switch (i % 3) {
@@ -221,10 +232,10 @@ TEST_F(Mutants, DuplicatedChunks) {
   run("Abschnitte doppelt", mutants);
 }
 
-TEST_F(Mutants, Truncated) {
+TEST_P(Mutants, Truncated) {
   std::mt19937 random(23);
   std::vector<Bytes> mutants;
-  for (std::size_t i = 0; i < kEach; ++i) {
+  for (std::size_t i = 0; i < each(); ++i) {
     // Half anywhere, half within the last eight sectors, where a cut is hardest to notice.
     const std::size_t size = original().size();
     const std::size_t cut = i % 2 ? random() % size : size - 1 - random() % 4096;
@@ -232,6 +243,13 @@ TEST_F(Mutants, Truncated) {
   }
   run("abgeschnitten", mutants);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Producers, Mutants,
+    testing::Values(Subject{"Beispielmappe", BK_SAMPLE_WORKBOOK, 1},
+                    Subject{"LibreOffice", test::fixture("libreoffice_sample.xls"), 2},
+                    Subject{"Gnumeric", test::fixture("gnumeric_sample.xls"), 2}),
+    [](const testing::TestParamInfo<Subject>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bk::xls
