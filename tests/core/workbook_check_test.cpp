@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -532,6 +533,14 @@ TEST(WorkbookCheck, RefreshByTheButtonTellsFindingsAfterItsNotice) {
     ASSERT_EQ(b.toolkit.shown.size(), c.meldungen) << c.name;
     if (c.knopf) {
       EXPECT_EQ(b.toolkit.shown[2].second, "Die Daten in den Auswahlfeldern wurden aktualisiert");
+      // The check reads the copy the refresh holds open: nothing is bound after it is closed.
+      const auto& j = b.workbook.journal;
+      const auto close = std::find(j.begin(), j.end(), "Close");
+      ASSERT_NE(close, j.end()) << c.name;
+      EXPECT_EQ(std::count(j.begin(), j.end(), "Close"), 1) << c.name;
+      EXPECT_TRUE(std::none_of(close, j.end(), [](const std::string& o) {
+        return o.rfind("bind(", 0) == 0;
+      })) << c.name;
     }
     if (c.knopf && c.befund) {
       EXPECT_EQ(b.toolkit.shown[3].first, kInformation);

@@ -483,17 +483,22 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
     return m.first == kFehlertitel;
   })) << clean.meldungen.front().second;
 
-  // The workbook check after a refresh starts where the workbook is bound again after the
-  // refresh closed it.
+  // The workbook check of a refresh by its button starts with the last bind before the
+  // refresh closes its workbook: it reads the copy the refresh holds open.
   std::size_t prüfbeginn = clean.operationen.size();
+  std::size_t prüfende = clean.operationen.size();
   if (b.prüftDanach) {
     const auto close = std::find(clean.operationen.begin(), clean.operationen.end(), "Close");
-    const auto bind = std::find_if(close, clean.operationen.end(),
+    ASSERT_NE(close, clean.operationen.end());
+    prüfende = static_cast<std::size_t>(close - clean.operationen.begin());
+    const auto bind = std::find_if(std::make_reverse_iterator(close), clean.operationen.rend(),
                                    [](const std::string& o) { return o.rfind("bind(", 0) == 0; });
-    ASSERT_NE(bind, clean.operationen.end());
-    prüfbeginn = static_cast<std::size_t>(bind - clean.operationen.begin());
+    ASSERT_NE(bind, clean.operationen.rend());
+    prüfbeginn = static_cast<std::size_t>(clean.operationen.rend() - bind - 1);
   }
-  const auto inDerPrüfung = [&](const Stelle& s) { return s.mappe && s.index >= prüfbeginn; };
+  const auto inDerPrüfung = [&](const Stelle& s) {
+    return s.mappe && s.index >= prüfbeginn && s.index < prüfende;
+  };
 
   std::vector<Stelle> stellen;
   for (std::size_t i = 0; i < clean.calls.size(); ++i)
@@ -507,7 +512,7 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
     const auto blattVon = [&](std::size_t k) {
       return o[k].rfind("Range(", 0) == 0 ? o[k].substr(0, o[k].rfind(',')) : std::string();
     };
-    if (i >= prüfbeginn && !blattVon(i).empty() && i > 0 && i + 1 < o.size() &&
+    if (i >= prüfbeginn && i < prüfende && !blattVon(i).empty() && i > 0 && i + 1 < o.size() &&
         blattVon(i - 1) == blattVon(i) && blattVon(i + 1) == blattVon(i)) {
       ++ausgelassen;
       continue;

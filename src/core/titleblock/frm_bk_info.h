@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/controls.h"
 #include "core/platform/platform.h"
 #include "core/undo.h"
+#include "core/workbook/check.h"
 
 namespace bk {
 
@@ -153,14 +156,20 @@ class FrmBkInfo {
   // and the failure thrown on with what became of that.
   [[noreturn]] void zurückZurZeichnung(cad::Application& swApp, const std::string& pfad,
                                        const AutomationError& fehler);
+  // The workbook check in the refresh's batch, on the workbook it holds open; a failure is
+  // kept for after the refresh's notice.
+  void mappePrüfenImStapel();
   // After a refresh by its button: one notice when the workbook check finds anything.
   void mappeBefundeMelden();
 
   Platform& p;
   // Set while a refresh runs without its workbook: the lookups that need it are left out.
   bool ohneMappe_ = false;
-  // Whether the last refresh read its workbook to the end.
-  bool mappeGelesen_ = false;
+  // Set by the refresh button, whose refresh checks the workbook before closing it.
+  bool prüfenBeimAktualisieren_ = false;
+  // What that check found, none when it did not run; or why it failed.
+  std::optional<std::vector<mappe::Befund>> befunde_;
+  std::exception_ptr prüfFehler_;
 };
 
 }  // namespace bk

@@ -1,4 +1,5 @@
 #include <optional>
+#include <utility>
 
 #include "core/notices.h"
 #include "core/platform/conversions.h"
@@ -43,7 +44,6 @@ bool FrmBkInfo::barBkTabAktual() {
     p.toolkit.messageBox(kFehlertitel, mappenfehlertext(e));
   }
   ohneMappe_ = !stapel;
-  mappeGelesen_ = false;
   struct Zurücksetzen {
     bool& flag;
     ~Zurücksetzen() { flag = false; }
@@ -75,8 +75,10 @@ bool FrmBkInfo::barBkTabAktual() {
   } else {
     aktivesDokumentLesen(*doc);
   }
-  if (stapel) stapel->schließen();
-  mappeGelesen_ = !ohneMappe_;
+  if (stapel) {
+    if (prüfenBeimAktualisieren_) mappePrüfenImStapel();
+    stapel->schließen();
+  }
   return stapel.has_value();
 }
 
@@ -131,18 +133,33 @@ void FrmBkInfo::barBkTabelle_bearbeiten() {
 }
 
 void FrmBkInfo::cmdBkTabAktual_Click() {
+  befunde_.reset();
+  prüfFehler_ = nullptr;
+  prüfenBeimAktualisieren_ = true;
+  struct Zurücksetzen {
+    bool& flag;
+    ~Zurücksetzen() { flag = false; }
+  } zurücksetzen{prüfenBeimAktualisieren_};
   // After a failure its message stands alone: no success notice follows it.
   if (!barBkTabAktual()) return;
   Daten_aktualisiert(p.toolkit);
   mappeBefundeMelden();
 }
 
+void FrmBkInfo::mappePrüfenImStapel() {
+  try {
+    befunde_ = mappe::mappePrüfen(p.workbooks, mappe::pfad(p.system), p.system.numberFormat());
+  } catch (...) {
+    prüfFehler_ = std::current_exception();
+  }
+}
+
 void FrmBkInfo::mappeBefundeMelden() {
-  // A refresh without its workbook has told why already; there is nothing to check.
-  if (!mappeGelesen_) return;
-  const std::string pfad = mappe::pfad(p.system);
-  const auto befunde = mappe::mappePrüfen(p.workbooks, pfad, p.system.numberFormat());
-  if (!befunde.empty()) information(p.toolkit, mappe::befundHinweis(pfad, befunde));
+  // The refresh was done and said so; a failed check is told after it.
+  if (prüfFehler_) std::rethrow_exception(std::exchange(prüfFehler_, nullptr));
+  // A refresh without its workbook has told why already; there was nothing to check.
+  if (!befunde_ || befunde_->empty()) return;
+  information(p.toolkit, mappe::befundHinweis(mappe::pfad(p.system), *befunde_));
 }
 
 void FrmBkInfo::cmdBKTabbearb_Click() {
