@@ -66,10 +66,12 @@ inline bool zelladresse(const std::string& a) {
 // Cells by worksheet position and address.
 using Zellen = std::map<std::int16_t, std::map<std::string, sheet::CellValue>>;
 
-// A workbook in memory; every operation but the cell reads is journaled.
+// A workbook in memory; every operation but the cell reads is journaled. Like the reader it
+// is the one file at `path`, and bound again while open it is the same copy.
 class MemorySpreadsheet : public sheet::Spreadsheet {
  public:
   Zellen cells;
+  std::string path = mappenpfad();
   bool missing = false;     // the file is not there: bind fails
   std::string openFails;    // not empty: Workbooks.Open fails for this reason
   bool noInstance = false;  // no application instance starts
@@ -99,9 +101,12 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
       if (!zelladresse(address)) {
         throw AutomationError("Range", "Blattkopf.xls", "»" + address + "« ist keine Zelladresse");
       }
+      // Letters in either case name the same cell.
+      std::string zelle = address;
+      for (char& c : zelle) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       auto s = owner_.cells.find(position_);
       if (s == owner_.cells.end()) return {};
-      auto c = s->second.find(address);
+      auto c = s->second.find(zelle);
       return c == s->second.end() ? sheet::CellValue{} : c->second;
     }
     std::int32_t LastUsedRow() override {
@@ -121,6 +126,9 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
     }
     std::vector<sheet::CellValue> Values(char firstColumn, char lastColumn, std::int32_t firstRow,
                                          std::int32_t lastRow) override {
+      if (firstColumn > lastColumn || firstRow > lastRow) {
+        throw AutomationError("Range", "Blattkopf.xls", "kein Bereich des Arbeitsblatts");
+      }
       ++owner_.blockReads;
       std::vector<sheet::CellValue> values;
       for (std::int32_t row = firstRow; row <= lastRow; ++row) {
@@ -154,6 +162,7 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
       owner_.journal.push_back("Close");
       *closed_ = true;
     }
+    bool closed() const { return *closed_; }
 
    private:
     MemorySpreadsheet& owner_;
@@ -168,6 +177,9 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
     }
     void WorkbooksOpen(const std::string& path) override {
       owner_.journal.push_back("Workbooks.Open(" + path + ")");
+      if (owner_.missing || path != owner_.path) {
+        throw AutomationError("Workbooks.Open", path, "Die Arbeitsmappe wurde nicht gefunden");
+      }
       if (!owner_.openFails.empty()) {
         throw AutomationError("Workbooks.Open", path, owner_.openFails);
       }
@@ -185,14 +197,20 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
 
   std::shared_ptr<sheet::Workbook> bind(const std::string& path) override {
     journal.push_back("bind(" + path + ")");
-    if (missing) {
+    if (missing || path != this->path) {
       throw AutomationError("GetObject", path, "Die Arbeitsmappe wurde nicht gefunden");
     }
-    return std::make_shared<Book>(*this);
+    if (auto book = open_.lock(); book && !book->closed()) return book;
+    auto book = std::make_shared<Book>(*this);
+    open_ = book;
+    return book;
   }
 
   int cellReads = 0;
   int blockReads = 0;
+
+ private:
+  std::weak_ptr<Book> open_;
 };
 
 }  // namespace bk::test

@@ -466,7 +466,10 @@ TEST(WorkbookCheck, CommandExitStatusAndMessages) {
        "Prüfung der Arbeitsmappe »" + test::mappenpfad() + "«\n",
        ""},
       {"a finding",
-       [](auto& m) { setze(m, 5, "B2", CellValue{"schwer"}); },
+       [](auto& m) {
+         m.path = "/tmp/a.xls";
+         setze(m, 5, "B2", CellValue{"schwer"});
+       },
        {"/tmp/a.xls"},
        1,
        "Arbeitsblatt 5 (Werkstoffe), Zelle B2",

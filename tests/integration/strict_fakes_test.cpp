@@ -57,6 +57,37 @@ TEST(StrictFakes, TheMemoryWorkbookRefusesWhatTheReaderRefuses) {
   EXPECT_TRUE(verweigert([&] { fakeBlatt->Range("A2"); }));
 }
 
+// Binding, blocks and letter case as the reader has them: one copy while open, bound afresh
+// only by its own path, a block whose ends are the wrong way round refused.
+TEST(StrictFakes, TheMemoryWorkbookIsBoundAndReadAsTheReaderIs) {
+  xls::Spreadsheet leser;
+  test::MemorySpreadsheet speicher;
+  speicher.path = std::filesystem::absolute(BK_WORKBOOK_FILE).lexically_normal().string();
+  speicher.cells[1]["A2"] = sheet::CellValue{"H7"};
+  for (sheet::Spreadsheet* s :
+       {static_cast<sheet::Spreadsheet*>(&leser), static_cast<sheet::Spreadsheet*>(&speicher)}) {
+    SCOPED_TRACE(s == &leser ? "reader" : "in memory");
+    const std::string pfad = speicher.path;
+    auto stapel = s->bind(pfad);
+    auto einzeln = s->bind(pfad);
+    EXPECT_EQ(stapel, einzeln);  // closing it closes it for every holder
+    const auto a2 = stapel->Worksheets(1)->Range("A2");
+    EXPECT_FALSE(a2.isEmpty());
+    EXPECT_EQ(stapel->Worksheets(1)->Range("a2"), a2);
+    const auto blatt = stapel->Worksheets(1);
+    auto& block = dynamic_cast<sheet::CellBlock&>(*blatt);
+    EXPECT_EQ(block.Values('A', 'A', 2, 2), std::vector<sheet::CellValue>{a2});
+    EXPECT_TRUE(verweigert([&] { block.Values('E', 'A', 1, 2); }));
+    EXPECT_TRUE(verweigert([&] { block.Values('A', 'E', 9, 1); }));
+    stapel->Close();
+    EXPECT_TRUE(verweigert([&] { einzeln->Worksheets(1); }));
+    auto wieder = s->bind(pfad);
+    EXPECT_NE(wieder, stapel);
+    EXPECT_EQ(wieder->Worksheets(1)->Range("A2"), a2);
+    EXPECT_TRUE(verweigert([&] { s->bind(pfad + ".alt"); }));
+  }
+}
+
 TEST(StrictFakes, AnOpenerThatEndsWithAnErrorIsToldToTheUser) {
   std::string muster = (std::filesystem::temp_directory_path() / "bk_opener_XXXXXX").string();
   ASSERT_NE(mkdtemp(muster.data()), nullptr);
@@ -79,17 +110,17 @@ TEST(StrictFakes, AnOpenerThatEndsWithAnErrorIsToldToTheUser) {
   const std::string pfad = (std::filesystem::path(system.directory) / "Blattkopf.xls").string();
 
   // As its button runs it: a command that opens only, so nothing is said of what was written.
-  EXPECT_FALSE(
-      ausführen(toolkit, [&] { w.cmdBKTabbearb_Click(); }, Wirkung::schreibtNichts));
-  EXPECT_EQ(toolkit.shown,
-            (test::Meldungen{
-                {kFehlertitel,
-                 "Die Arbeitsmappe »" + pfad +
-                     "« ließ sich mit keinem Programm öffnen: für .xls-Dateien ist kein "
-                     "Programm eingerichtet, oder es ließ sich nicht starten (»" +
-                     opener +
-                     "« endete mit dem Rückgabewert 3).\n\nDer Befehl wurde an dieser "
-                     "Stelle abgebrochen."}}));
+  EXPECT_FALSE(ausführen(
+      toolkit, [&] { w.cmdBKTabbearb_Click(); }, Wirkung::schreibtNichts));
+  EXPECT_EQ(
+      toolkit.shown,
+      (test::Meldungen{
+          {kFehlertitel, "Die Arbeitsmappe »" + pfad +
+                             "« ließ sich mit keinem Programm öffnen: für .xls-Dateien ist kein "
+                             "Programm eingerichtet, oder es ließ sich nicht starten (»" +
+                             opener +
+                             "« endete mit dem Rückgabewert 3).\n\nDer Befehl wurde an dieser "
+                             "Stelle abgebrochen."}}));
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
