@@ -875,6 +875,20 @@ class SheetReader {
                      " bis " + columnName(span->end - 1u) + ", die seine Zeile angibt"};
       }
     }
+
+    // A row that names its columns has a cell in the last of them: writers count up to the
+    // last cell they write (some count from A, so the first column is not held to it).
+    std::size_t next = 0;  // the first cell after the row looked at
+    for (const RowSpan& r : rows) {
+      if (r.first >= r.end) continue;
+      while (next < cells.size() && CellRun::row(cells[next]) <= r.row) ++next;
+      if (next == 0 || CellRun::row(cells[next - 1]) != r.row ||
+          CellRun::column(cells[next - 1]) != r.end - 1u) {
+        throw Damage{where_ + ", Zeile " + std::to_string(r.row + 1u) +
+                     ": die Zeile reicht bis Spalte " + columnName(r.end - 1u) +
+                     ", doch dort steht keine Zelle"};
+      }
+    }
   }
 
   static std::string columnName(std::uint32_t column) {

@@ -330,6 +330,18 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"one sheet without the extent the other gives",
                 [](Book& b) { replace(b.sheets[1].body, dimensions(1, 2, 0, 1), Bytes{}); },
                 {kSecond + ": gibt den Bereich seiner Zellen nicht an, anders als " + kFirst}},
+        // The cell table's last cell, its type damaged into one that holds no cell; without a
+        // row block after it, only its row tells.
+        Damaged{"a row without a cell in its last column",
+                [](Book& b) {
+                  replace(b.sheets[0].body, index(1), Bytes{});
+                  replace(b.sheets[0].body, dbCell(3), Bytes{});
+                  Bytes skipped = number(2, 1, 8);
+                  skipped[0] = 0x90;
+                  skipped[1] = 0x00;
+                  replace(b.sheets[0].body, number(2, 1, 8), skipped);
+                },
+                {kFirst + ", Zeile 3: die Zeile reicht bis Spalte B, doch dort steht keine Zelle"}},
         Damaged{"globals without a sheet entry",
                 [](Book& b) { b.sheets.clear(); },
                 {"die Arbeitsmappen-Daten nennen kein einziges Blatt"}},
@@ -363,6 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Book& b) {
                   replace(b.sheets[0].body, index(1), Bytes{});
                   replace(b.sheets[0].body, dbCell(3), Bytes{});
+                  // Row 3 then names no columns, so that only the data after the end tell.
+                  replace(b.sheets[0].body, row(2, 0, 2), row(2, 0, 0));
                   replace(b.sheets[0].body, labelSst(2, 0, 2), kEof);
                 },
                 {kFirst + ": endet bei Byte", "doch bis zum Beginn von " + kSecond,
