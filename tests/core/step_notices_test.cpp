@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "core/notices.h"
-#include "core/platform/conversions.h"
 #include "office.h"
 
 namespace bk {
@@ -91,6 +90,7 @@ TEST(DensityOutOfRange, SaysSoInsteadOfNoNumber) {
   struct Case {
     sheet::CellValue zelle;
     const char* text;
+    const char* zelltext;  // the cell as the message quotes it
   };
   const std::string ausserhalb =
       " liegt außerhalb des Zahlenbereichs (ganze Zahl von -2147483648 bis 2147483647). Es wurde "
@@ -102,13 +102,17 @@ TEST(DensityOutOfRange, SaysSoInsteadOfNoNumber) {
   const std::string dichte = "Die Dichte ";
   const std::string werkstoff = " zum Werkstoff »Sonderstahl« in Arbeitsblatt 5, Zelle B5";
   const Case cases[] = {
-      {2147483648.0, nullptr}, {-2147483649.0, nullptr},   {1e12, nullptr},
-      {"3000000000", nullptr}, {2147483647.0, "in range"}, {"viel", "no number"},
+      {2147483648.0, nullptr, "2147483648"},
+      {-2147483649.0, nullptr, "-2147483649"},
+      {1e12, nullptr, "1E+12"},
+      {"3000000000", nullptr, "3000000000"},
+      {2147483647.0, "in range", "2147483647"},
+      {"viel", "no number", "viel"},
   };
   for (const auto& c : cases) {
     Büro b;
     mitDichtezelle(b, c.zelle);
-    const std::string zelltext = conv::cellText(c.zelle, b.system.numberFormat());
+    const std::string zelltext = c.zelltext;
     SCOPED_TRACE(zelltext);
     b.w.cmdBkDichte_Click();
     if (!c.text) {
