@@ -69,6 +69,13 @@ run_tests() {
   BK_COM_LOGS=$(winpath "$tmp/logs")
   (cd "$build" && ctest --output-on-failure -E '^win_driver$')
   python3 "$root/tests/com/member_coverage.py" "$root/src/core/platform" "$tmp/logs"
+  # The check itself: with the calls of one path left out (as when its member is misspelt
+  # and the server refuses it) it must fail.
+  if python3 "$root/tests/com/member_coverage.py" "$root/src/core/platform" "$tmp/logs" \
+    --without sheet::Application::WorkbooksOpen >/dev/null; then
+    echo "member_coverage.py passes without the table-editing path's calls" >&2
+    return 1
+  fi
 
   # The program's windows need a display: a virtual one, gone with the step.
   Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$tmp/display" \

@@ -1,5 +1,6 @@
 #include "com/dispatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -82,6 +83,31 @@ CallCounts& callCounts() {
   return counts;
 }
 
+namespace {
+thread_local const char* currentMember = nullptr;
+CallRecord& record() {
+  static CallRecord calls;
+  return calls;
+}
+void recordCall(const std::string& serverClass, const std::string& member, bool put) {
+  // The record names the class as the server does, without the server's prefix.
+  const auto dot = serverClass.find('.');
+  const std::string cls = dot == std::string::npos ? serverClass : serverClass.substr(dot + 1);
+  ++record()[{currentMember ? currentMember : "", cls + "." + member + (put ? " =" : "")}];
+}
+}  // namespace
+
+InterfaceMember::InterfaceMember(const char* name) : previous_(currentMember) {
+  currentMember = name;
+}
+InterfaceMember::~InterfaceMember() {
+  currentMember = previous_;
+}
+
+const CallRecord& callRecord() {
+  return record();
+}
+
 // ---- errors
 
 namespace {
@@ -105,6 +131,12 @@ std::string reasonOf(HRESULT hr) {
     case CO_E_SERVER_EXEC_FAILURE:
     case CO_E_APPNOTFOUND:
       return "Der Automatisierungsserver ließ sich nicht starten" + suffix;
+    case RPC_E_CALL_CANCELED:
+      return "Der Automatisierungsserver hat nicht geantwortet; er wartet vielleicht auf eine "
+             "Eingabe in einem Fenster, das niemand sieht, und der Aufruf wurde abgebrochen" +
+             suffix;
+    case DISP_E_BADINDEX:
+      return "Die Nummer liegt außerhalb der Sammlung" + suffix;
     case RPC_E_CALL_REJECTED:
     case RPC_E_SERVERCALL_RETRYLATER:
       return "Der Automatisierungsserver ist beschäftigt und nahm den Aufruf auch nach " +
@@ -152,31 +184,109 @@ std::string reasonOf(HRESULT hr) {
   return (system.empty() ? "Der Aufruf ist fehlgeschlagen" : system) + suffix;
 }
 
+std::string exceptionReason(const EXCEPINFO& info) {
+  std::string description = narrow(info.bstrDescription);
+  while (!description.empty() &&
+         (description.back() == '\n' || description.back() == '\r' || description.back() == ' ')) {
+    description.pop_back();
+  }
+  // wCode is the server's own error number and then scode is 0; otherwise scode is an HRESULT.
+  if (info.wCode != 0) {
+    const std::string number = "Fehler Nr. " + std::to_string(info.wCode);
+    return description.empty() ? "Der Automatisierungsserver meldet den " + number
+                               : description + " (" + number + ")";
+  }
+  if (info.scode == 0) {
+    return description.empty() ? reasonOf(DISP_E_EXCEPTION) : description;
+  }
+  if (!description.empty()) return description + codeOf(info.scode);
+  // Application-defined codes (FACILITY_CONTROL, as VBA's "Laufzeitfehler 1004") by number.
+  if (HRESULT_FACILITY(info.scode) == FACILITY_CONTROL) {
+    return "Der Automatisierungsserver meldet den Fehler Nr. " +
+           std::to_string(HRESULT_CODE(info.scode)) + codeOf(info.scode);
+  }
+  return reasonOf(info.scode);
+}
+
 void fail(const std::string& member, const std::string& target, HRESULT hr, EXCEPINFO* info) {
   if (hr == DISP_E_EXCEPTION && info) {
     if (info->pfnDeferredFillIn) info->pfnDeferredFillIn(info);
-    std::string reason = narrow(info->bstrDescription);
-    const HRESULT code = info->scode ? info->scode : static_cast<HRESULT>(info->wCode);
+    const std::string reason = exceptionReason(*info);
+    const HRESULT code = info->scode ? info->scode : hr;
     SysFreeString(info->bstrDescription);
     SysFreeString(info->bstrSource);
     SysFreeString(info->bstrHelpFile);
-    if (reason.empty()) reason = reasonOf(code ? code : hr);
-    throw AutomationError(member, target, reason);
+    *info = EXCEPINFO{};
+    throw ComFailure(member, target, reason, code);
   }
-  throw AutomationError(member, target, reasonOf(hr));
+  throw ComFailure(member, target, reasonOf(hr), hr);
 }
 
-// ---- the busy server
+// ---- the busy server and the bound of every call
 
 namespace {
 
 std::atomic<DWORD> retryBoundMs{10000};
-
-// A rejected call is tried again every few milliseconds, as long as the bound allows.
-constexpr long kRetryDelayMs = 50;
+std::atomic<DWORD> solidWorksBoundMs{15 * 60 * 1000};
+std::atomic<DWORD> spreadsheetBoundMs{60 * 1000};
 
 bool rejected(HRESULT hr) {
   return hr == RPC_E_CALL_REJECTED || hr == RPC_E_SERVERCALL_RETRYLATER;
+}
+
+// The call the apartment's thread is waiting for: when it started and how long it may take.
+// A watchdog thread wakes the waiting thread with a message once the bound has passed, so
+// that COM asks the message filter, which then cancels the call.
+std::atomic<bool> callWaiting{false};
+std::atomic<DWORD> callStarted{0};
+std::atomic<DWORD> callBoundMs{0};
+std::atomic<unsigned long> callSerial{0};
+std::atomic<DWORD> callThread{0};
+
+class Wait {
+ public:
+  explicit Wait(DWORD bound)
+      : previous_{callWaiting.load(), callStarted.load(), callBoundMs.load()} {
+    callThread = GetCurrentThreadId();
+    callStarted = GetTickCount();
+    callBoundMs = bound;
+    ++callSerial;
+    callWaiting = true;
+  }
+  ~Wait() {
+    callWaiting = previous_.waiting;
+    callStarted = previous_.started;
+    callBoundMs = previous_.bound;
+    ++callSerial;
+  }
+  Wait(const Wait&) = delete;
+  Wait& operator=(const Wait&) = delete;
+
+ private:
+  struct {
+    bool waiting;
+    DWORD started;
+    DWORD bound;
+  } previous_;
+};
+
+bool overBound() {
+  return callWaiting.load() && GetTickCount() - callStarted.load() >= callBoundMs.load();
+}
+
+std::atomic<bool> watchdogStop{false};
+
+DWORD WINAPI watchdog(void*) {
+  unsigned long woken = 0;
+  while (!watchdogStop.load()) {
+    Sleep(50);
+    const unsigned long serial = callSerial.load();
+    if (overBound() && serial != woken) {
+      woken = serial;
+      PostThreadMessageW(callThread.load(), WM_NULL, 0, 0);
+    }
+  }
+  return 0;
 }
 
 class MessageFilter final : public IMessageFilter {
@@ -199,11 +309,15 @@ class MessageFilter final : public IMessageFilter {
   DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
     return SERVERCALL_ISHANDLED;
   }
+  // 100 ms or more: try again after that long; -1: give up.
   DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD elapsed, DWORD type) override {
     if (type != SERVERCALL_RETRYLATER && type != SERVERCALL_REJECTED) return static_cast<DWORD>(-1);
     return static_cast<DWORD>(retryDelay(elapsed));
   }
+  // A call that has waited beyond its bound is cancelled: it then fails with
+  // RPC_E_CALL_CANCELED, the one error with the member's name.
   DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override {
+    if (overBound()) return PENDINGMSG_CANCELCALL;
     return PENDINGMSG_WAITDEFPROCESS;
   }
 
@@ -217,11 +331,23 @@ long retryDelay(DWORD elapsed) {
   return elapsed < retryBoundMs.load() ? kRetryDelayMs : -1;
 }
 
+IMessageFilter* newMessageFilter() {
+  return new MessageFilter;
+}
+
 DWORD Apartment::retryBound() {
   return retryBoundMs.load();
 }
 void Apartment::setRetryBound(DWORD milliseconds) {
   retryBoundMs.store(milliseconds);
+}
+
+DWORD Apartment::callBound(const std::string& serverClass) {
+  return serverClass.rfind("SldWorks", 0) == 0 ? solidWorksBoundMs.load()
+                                               : spreadsheetBoundMs.load();
+}
+void Apartment::setCallBound(const std::string& server, DWORD milliseconds) {
+  (server.rfind("SldWorks", 0) == 0 ? solidWorksBoundMs : spreadsheetBoundMs).store(milliseconds);
 }
 
 Apartment::Apartment(DWORD retryMilliseconds) {
@@ -231,9 +357,16 @@ Apartment::Apartment(DWORD retryMilliseconds) {
   initialized_ = true;
   filter_ = new MessageFilter;
   CoRegisterMessageFilter(filter_, &previous_);
+  watchdogStop = false;
+  watchdog_ = CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr);
 }
 
 Apartment::~Apartment() {
+  if (watchdog_) {
+    watchdogStop = true;
+    WaitForSingleObject(watchdog_, INFINITE);
+    CloseHandle(watchdog_);
+  }
   IMessageFilter* ours = nullptr;
   CoRegisterMessageFilter(previous_, &ours);
   if (ours) ours->Release();
@@ -269,7 +402,8 @@ IDispatch* create(const CLSID& clsid, const std::string& progId) {
 
 }  // namespace
 
-IDispatch* connect(const std::string& progId) {
+namespace {
+IDispatch* reach(const std::string& progId) {
   const CLSID clsid = classOf(progId);
   IUnknown* running = nullptr;
   if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running) {
@@ -281,31 +415,63 @@ IDispatch* connect(const std::string& progId) {
   }
   return create(clsid, progId);
 }
+}  // namespace
+
+IDispatch* connect(const std::string& progId) {
+  IDispatch* d = reach(progId);
+  ++record()[{currentMember ? currentMember : "", progId + " verbunden"}];
+  return d;
+}
 
 IDispatch* start(const std::string& progId) {
-  return create(classOf(progId), progId);
+  IDispatch* d = create(classOf(progId), progId);
+  ++record()[{currentMember ? currentMember : "", progId + " gestartet"}];
+  return d;
 }
 
 // ---- calls by name
 
-Object::Object(IDispatch* dispatch, std::string target) : state_(std::make_shared<State>()) {
+namespace {
+// Member numbers by server class and member name: a class's numbers are the same for every
+// object of it, so each name crosses to the server once per session.
+std::map<std::string, std::map<std::string, DISPID>>& classMembers() {
+  static std::map<std::string, std::map<std::string, DISPID>> members;
+  return members;
+}
+}  // namespace
+
+void forgetMemberIds() {
+  classMembers().clear();
+}
+
+Object::Object(IDispatch* dispatch, std::string target, std::string serverClass)
+    : state_(std::make_shared<State>()) {
   state_->dispatch = dispatch;
   state_->target = std::move(target);
+  state_->serverClass = std::move(serverClass);
 }
 
 Object::State::~State() {
   if (dispatch) dispatch->Release();
 }
 
-DISPID Object::member(const std::string& name) const {
-  if (auto it = state_->members.find(name); it != state_->members.end()) return it->second;
+DISPID Object::member(const std::string& name, bool ownOnly) const {
+  if (auto it = state_->own.find(name); it != state_->own.end()) return it->second;
+  auto& shared = classMembers()[state_->serverClass];
+  if (!ownOnly) {
+    if (auto it = shared.find(name); it != shared.end()) return it->second;
+  }
   std::wstring w = wide(name);
   LPOLESTR names[] = {w.data()};
   DISPID id = DISPID_UNKNOWN;
   ++callCounts().names;
-  const HRESULT hr = state_->dispatch->GetIDsOfNames(IID_NULL, names, 1, 1033, &id);
+  HRESULT hr;
+  {
+    Wait wait(Apartment::callBound(state_->serverClass));
+    hr = state_->dispatch->GetIDsOfNames(IID_NULL, names, 1, 1033, &id);
+  }
   if (FAILED(hr)) fail(name, state_->target, hr);
-  state_->members.emplace(name, id);
+  (ownOnly ? state_->own : shared)[name] = id;
   return id;
 }
 
@@ -313,7 +479,8 @@ Variant Object::invoke(const std::string& name, WORD flags, std::vector<Variant>
                        bool put) const {
   if (!*this)
     throw AutomationError(name, "", "Kein Objekt, auf dem das Element aufgerufen werden kann");
-  const DISPID id = member(name);
+  DISPID id = member(name, false);
+  bool ownTried = state_->own.count(name) > 0;
   // Invoke takes the arguments last to first.
   std::vector<VARIANT> reversed;
   reversed.reserve(args.size());
@@ -322,20 +489,41 @@ Variant Object::invoke(const std::string& name, WORD flags, std::vector<Variant>
   DISPPARAMS params{reversed.data(), put ? &namedPut : nullptr, static_cast<UINT>(reversed.size()),
                     put ? 1u : 0u};
 
+  const DWORD bound = Apartment::callBound(state_->serverClass);
   const DWORD start = GetTickCount();
   while (true) {
     Variant result;
     EXCEPINFO info{};
     UINT argError = 0;
     ++callCounts().invokes;
-    const HRESULT hr = state_->dispatch->Invoke(id, IID_NULL, 1033, flags, &params,
-                                                put ? nullptr : result.get(), &info, &argError);
-    if (SUCCEEDED(hr)) return result;
+    HRESULT hr;
+    {
+      Wait wait(bound);
+      hr = state_->dispatch->Invoke(id, IID_NULL, 1033, flags, &params,
+                                    put ? nullptr : result.get(), &info, &argError);
+    }
+    if (SUCCEEDED(hr)) {
+      recordCall(state_->serverClass, name, put);
+      return result;
+    }
+    // An object that numbers this member otherwise than its class: asked once for its own.
+    if ((hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME) && !ownTried) {
+      ownTried = true;
+      const DISPID own = member(name, true);
+      if (own != id) {
+        id = own;
+        continue;
+      }
+    }
     // Where the COM runtime does not consult the message filter itself, this loop does.
     if (rejected(hr)) {
       const long delay = retryDelay(GetTickCount() - start);
       if (delay >= 0) {
-        Sleep(static_cast<DWORD>(delay));
+        // Waits with the messages of this thread served, as COM's own retry does.
+        const DWORD until = GetTickCount() + static_cast<DWORD>(delay);
+        for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
+          MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_SENDMESSAGE);
+        }
         continue;
       }
     }
@@ -488,8 +676,22 @@ std::vector<std::string> textsOf(const Variant& v, const std::string& member,
   unexpected(v, member, target, "einer Reihe von Texten");
 }
 
+std::string joinedTextOf(const Variant& v, const std::string& member, const std::string& target,
+                         const std::string& separator) {
+  if (v.type() == VT_BSTR) return narrow((*v).bstrVal);
+  if (!(v.type() & VT_ARRAY)) unexpected(v, member, target, "Text oder einer Reihe von Texten");
+  std::string joined;
+  bool first = true;
+  for (const auto& text : textsOf(v, member, target)) {
+    if (!first) joined += separator;
+    joined += text;
+    first = false;
+  }
+  return joined;
+}
+
 Object objectOf(Variant v, const std::string& member, const std::string& target,
-                std::string objectTarget) {
+                std::string objectTarget, std::string serverClass) {
   switch (v.type()) {
     case VT_EMPTY:
     case VT_NULL:
@@ -498,14 +700,14 @@ Object objectOf(Variant v, const std::string& member, const std::string& target,
       IDispatch* d = (*v).pdispVal;
       if (!d) return {};
       d->AddRef();
-      return Object(d, std::move(objectTarget));
+      return Object(d, std::move(objectTarget), std::move(serverClass));
     }
     case VT_UNKNOWN: {
       IUnknown* u = (*v).punkVal;
       if (!u) return {};
       IDispatch* d = nullptr;
       if (FAILED(u->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d) break;
-      return Object(d, std::move(objectTarget));
+      return Object(d, std::move(objectTarget), std::move(serverClass));
     }
     default:
       break;

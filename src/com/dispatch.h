@@ -89,16 +89,52 @@ struct CallCounts {
 };
 CallCounts& callCounts();
 
-// An IDispatch reference and what it stands for in messages ("SolidWorks", a document's
-// name, a workbook's path). Copies share the reference and the member numbers found so far.
+// Which interface member of the tool is running: every COM call made meanwhile is recorded
+// under it (RAII, innermost wins).
+class InterfaceMember {
+ public:
+  explicit InterfaceMember(const char* name);
+  ~InterfaceMember();
+  InterfaceMember(const InterfaceMember&) = delete;
+  InterfaceMember& operator=(const InterfaceMember&) = delete;
+
+ private:
+  const char* previous_;
+};
+
+#define BK_INTERFACE_MEMBER(name) ::bk::com::InterfaceMember interfaceMember_(name)
+
+// The calls that succeeded, each as the interface member that made it and the server
+// member called ("Range.Value2", "ModelDoc2.CustomInfo =" for a put), with how often.
+using CallRecord = std::map<std::pair<std::string, std::string>, long>;
+const CallRecord& callRecord();
+
+// Member numbers found through GetIDsOfNames, shared by every object of one server class.
+void forgetMemberIds();
+
+// A failed COM call: the one error, with the HRESULT for the adapter's own checks.
+class ComFailure : public AutomationError {
+ public:
+  ComFailure(std::string member, std::string target, std::string reason, HRESULT code)
+      : AutomationError(std::move(member), std::move(target), std::move(reason)), code_(code) {}
+  HRESULT code() const { return code_; }
+
+ private:
+  HRESULT code_;
+};
+
+// An IDispatch reference, the server class it belongs to ("Excel.Range", "SldWorks.ModelDoc2":
+// member numbers are looked up once per class and member name) and what it stands for in
+// messages ("SolidWorks", a document's name, a workbook's path). Copies share the reference.
 class Object {
  public:
   Object() = default;
   // Takes over one reference.
-  Object(IDispatch* dispatch, std::string target);
+  Object(IDispatch* dispatch, std::string target, std::string serverClass);
 
   explicit operator bool() const { return state_ && state_->dispatch; }
   const std::string& target() const { return state_->target; }
+  const std::string& serverClass() const { return state_->serverClass; }
   IDispatch* dispatch() const { return state_ ? state_->dispatch : nullptr; }
 
   // A method call or a property read (as Basic's late binding does both).
@@ -111,10 +147,12 @@ class Object {
   struct State {
     IDispatch* dispatch = nullptr;
     std::string target;
-    std::map<std::string, DISPID> members;
+    std::string serverClass;
+    // Numbers this object answered differently from its class, if any.
+    std::map<std::string, DISPID> own;
     ~State();
   };
-  DISPID member(const std::string& name) const;
+  DISPID member(const std::string& name, bool ownOnly) const;
   Variant invoke(const std::string& name, WORD flags, std::vector<Variant>& args, bool put) const;
 
   std::shared_ptr<State> state_;
@@ -130,15 +168,21 @@ std::vector<double> numbersOf(const Variant& v, const std::string& member,
                               const std::string& target);
 std::vector<std::string> textsOf(const Variant& v, const std::string& member,
                                  const std::string& target);
+// The texts of an array joined by `separator`, or the one text a VARIANT holds.
+std::string joinedTextOf(const Variant& v, const std::string& member, const std::string& target,
+                         const std::string& separator);
 // An object, or none (VT_EMPTY, VT_NULL, a null VT_DISPATCH); `objectTarget` names it.
 Object objectOf(Variant v, const std::string& member, const std::string& target,
-                std::string objectTarget);
+                std::string objectTarget, std::string serverClass);
 
-// A failed COM call as the one error: the HRESULT, or the server's own exception text.
+// A failed COM call as the one error (ComFailure): the HRESULT, or the server's exception.
 [[noreturn]] void fail(const std::string& member, const std::string& target, HRESULT hr,
                        EXCEPINFO* info = nullptr);
 // A German reason for an HRESULT, with its code.
 std::string reasonOf(HRESULT hr);
+// A German reason for a server's exception (EXCEPINFO): its own description if it gives
+// one, else its error number (wCode) or its code (scode).
+std::string exceptionReason(const EXCEPINFO& info);
 
 // The running instance of the server registered under progId, else a new one (what Basic's
 // CreateObject does for a single-instance server). Throws the one error ("CreateObject").
@@ -147,7 +191,8 @@ IDispatch* connect(const std::string& progId);
 IDispatch* start(const std::string& progId);
 
 // COM for this thread: a single-threaded apartment with a message filter that retries calls
-// a busy server rejects, for a bounded time.
+// a busy server rejects, after a delay and for a bounded time, and cancels a call that a
+// server does not answer within its bound (a dialog nobody sees, a hung server).
 class Apartment {
  public:
   explicit Apartment(DWORD retryMilliseconds = 10000);
@@ -158,15 +203,25 @@ class Apartment {
   // How long a rejected call is retried, for this process.
   static DWORD retryBound();
   static void setRetryBound(DWORD milliseconds);
+  // How long one call may wait for its answer: SolidWorks may rebuild a large assembly for
+  // minutes; the spreadsheet application answers at once unless a dialog holds it.
+  static DWORD callBound(const std::string& serverClass);
+  static void setCallBound(const std::string& server, DWORD milliseconds);
 
  private:
   bool initialized_ = false;
   IMessageFilter* previous_ = nullptr;
   IMessageFilter* filter_ = nullptr;
+  HANDLE watchdog_ = nullptr;
 };
 
 // The delay before the next try of a call rejected `elapsed` milliseconds after its first
 // try; -1: give up. The message filter and the call loop share it.
 long retryDelay(DWORD elapsed);
+// The least delay between two tries: COM takes an answer below 100 as "retry at once".
+inline constexpr long kRetryDelayMs = 100;
+
+// The message filter the apartment registers, for its tests (one reference).
+IMessageFilter* newMessageFilter();
 
 }  // namespace bk::com

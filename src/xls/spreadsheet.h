@@ -26,6 +26,9 @@ class Application final : public sheet::Application {
   // There is no hidden instance to show; the state is kept for the callers' sake.
   void Visible(bool value) override { visible_ = value; }
   bool visible() const { return visible_; }
+  // Nothing here asks the user anything; the desktop's application runs on its own.
+  void DisplayAlerts(bool) override {}
+  void Quit() override {}
   // Hands the file to the opener (an argument vector, no shell). Throws when the opener cannot
   // start or ends with an error within its verdict time; returns once it ended well or still
   // runs then.

@@ -154,9 +154,10 @@ TEST(MissingServer, AServerNotRunningIsStartedThroughItsRegistration) {
     com::ComSpreadsheet workbooks;
     auto excel = workbooks.startInstance();
     excel->Visible(false);
-    // The registered servers end on their own quit members, which the tool never calls.
-    com::Object(com::connect("SldWorks.Application"), "SolidWorks").call("ExitApp");
-    com::Object(com::start("Excel.Application"), "Excel").call("Quit");
+    excel->Quit();
+    // SolidWorks ends on its own quit member, which the tool never calls.
+    com::Object(com::connect("SldWorks.Application"), "SolidWorks", "SldWorks.SldWorks")
+        .call("ExitApp");
   }
   EXPECT_TRUE(logReaches(swLog, "server: ended", swEnded + 1));
   EXPECT_TRUE(logReaches(xlLog, "server: ended", xlEnded + 1));
@@ -365,42 +366,6 @@ TEST(Workbook, BindingReachesTheOpenCopyUntilItIsClosed) {
   EXPECT_EQ(opens(), 2);
   EXPECT_EQ(third->Worksheets(5)->Range("A2"), sheet::CellValue{"S235JR"});
   third->Close();
-}
-
-// A file saved by the spreadsheet application names its class in the container's root entry;
-// then the file moniker itself creates the workbook object and has it load the file.
-TEST(Workbook, AFileThatNamesItsClassIsLoadedThroughTheMoniker) {
-  const std::string copy = test::logDirectory() + "\\Blattkopf-mit-Klasse.xls";
-  {
-    std::ifstream in(com::wide(test::kWorkbook).c_str(), std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto u32 = [&](std::size_t at) {
-      return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
-             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
-             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
-             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
-    };
-    const std::size_t root = (std::size_t{u32(0x30)} + 1) * 512;
-    wchar_t text[64];
-    const std::wstring clsid = [&] {
-      CLSID id{};
-      wchar_t key[] = L"Excel.Sheet.8";
-      CLSIDFromProgID(key, &id);
-      StringFromGUID2(id, text, 64);
-      std::memcpy(&bytes[root + 80], &id, sizeof id);
-      return std::wstring(text);
-    }();
-    ASSERT_NE(clsid, L"{00000000-0000-0000-0000-000000000000}");
-    std::ofstream out(com::wide(copy).c_str(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  ComOffice com;
-  auto book = com.workbooks.bind(copy);
-  EXPECT_EQ(com.xl->count("Workbook.Load"), 1);
-  EXPECT_EQ(com.xl->count("Workbooks.Open"), 0);
-  EXPECT_EQ(book->Worksheets(5)->Range("A2"), sheet::CellValue{"S235JR"});
-  book->Close();
-  DeleteFileW(com::wide(copy).c_str());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,14 +133,113 @@ inline std::unique_ptr<Server> solidWorks(std::vector<std::string> options = {},
   return std::make_unique<Server>(BK_SW_SERVER, std::move(options));
 }
 
-inline std::unique_ptr<Server> excel(std::vector<std::string> options = {}) {
-  return std::make_unique<Server>(BK_EXCEL_SERVER, std::move(options));
+// The spreadsheet test server as COM starts it: one process per instance the tool (or the
+// test) starts, each with the test's log and options. Every log line of every instance goes
+// to the one log; the registration is the default one again afterwards.
+class ExcelServers {
+ public:
+  explicit ExcelServers(std::vector<std::string> options) {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string file =
+        (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("run")) +
+        ".excel_server.log";
+    for (char& c : file) {
+      if (c == '/') c = '_';
+    }
+    log_ = logDirectory() + "\\" + file;
+    std::filesystem::remove(log_);
+    wchar_t value[2048];
+    LONG size = sizeof value;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, kKey, value, &size) == ERROR_SUCCESS) saved_ = value;
+    std::string command = "\"" + windowsPath(BK_EXCEL_SERVER) + "\" --log \"" + log_ + "\"";
+    for (const auto& o : options) command += " " + o;
+    set(com::wide(command));
+  }
+  ~ExcelServers() {
+    // Bounded: an instance the tool quit or released ends within moments.
+    for (const auto& [pid, thread] : instances()) {
+      if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+        WaitForSingleObject(h, 10000);
+        CloseHandle(h);
+      }
+    }
+    if (!saved_.empty()) set(saved_);
+  }
+  ExcelServers(const ExcelServers&) = delete;
+  ExcelServers& operator=(const ExcelServers&) = delete;
+
+  std::string log() const {
+    std::ifstream in(com::wide(log_).c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  int count(const std::string& line) const {
+    std::istringstream in(log());
+    int n = 0;
+    for (std::string l; std::getline(in, l);) n += l == line;
+    return n;
+  }
+  // Process and thread of every instance started so far.
+  std::vector<std::pair<DWORD, DWORD>> instances() const {
+    std::vector<std::pair<DWORD, DWORD>> out;
+    std::istringstream in(log());
+    for (std::string l; std::getline(in, l);) {
+      unsigned long pid = 0, thread = 0;
+      if (std::sscanf(l.c_str(), "server: pid %lu thread %lu", &pid, &thread) == 2) {
+        out.emplace_back(pid, thread);
+      }
+    }
+    return out;
+  }
+  // The instances still running after `wait` ms at most.
+  std::vector<DWORD> running(DWORD wait = 3000) const {
+    std::vector<DWORD> out;
+    const DWORD until = GetTickCount() + wait;
+    for (const auto& [pid, thread] : instances()) {
+      HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+      if (!h) continue;
+      const DWORD left = static_cast<LONG>(until - GetTickCount()) > 0 ? until - GetTickCount() : 0;
+      if (WaitForSingleObject(h, left) == WAIT_TIMEOUT) out.push_back(pid);
+      CloseHandle(h);
+    }
+    return out;
+  }
+  // Ends a running instance as its user closing it would; true once it has gone.
+  bool end(DWORD pid) const {
+    for (const auto& [p, thread] : instances()) {
+      if (p != pid) continue;
+      PostThreadMessageW(thread, WM_QUIT, 0, 0);
+      HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+      if (!h) return true;
+      const bool gone = WaitForSingleObject(h, 10000) == WAIT_OBJECT_0;
+      if (!gone) TerminateProcess(h, 1);
+      CloseHandle(h);
+      return gone;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr const wchar_t* kKey =
+      L"CLSID\\{800D0FCB-7083-4787-A196-B6759052A87F}\\LocalServer32";
+  static void set(const std::wstring& command) {
+    HKEY k = nullptr;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
+    RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+  }
+  std::string log_;
+  std::wstring saved_;
+};
+
+inline std::unique_ptr<ExcelServers> excel(std::vector<std::string> options = {}) {
+  return std::make_unique<ExcelServers>(std::move(options));
 }
 
 // The tool on the COM platform.
 struct ComOffice {
   std::unique_ptr<Server> sw;
-  std::unique_ptr<Server> xl;
+  std::unique_ptr<ExcelServers> xl;
   com::CadConnector cad;
   com::ComSpreadsheet workbooks;
   RecordingToolkit toolkit;
@@ -192,7 +292,9 @@ class FileWorkbooks : public sheet::Spreadsheet {
   class Instance : public sheet::Application {
    public:
     void Visible(bool) override {}
+    void DisplayAlerts(bool) override {}
     void WorkbooksOpen(const std::string&) override {}
+    void Quit() override {}
   };
 
   std::shared_ptr<sheet::Application> startInstance() override {

@@ -184,6 +184,10 @@ class MemorySpreadsheet : public sheet::Spreadsheet {
         throw AutomationError("Workbooks.Open", path, owner_.openFails);
       }
     }
+    void DisplayAlerts(bool value) override {
+      owner_.journal.push_back(value ? "DisplayAlerts(true)" : "DisplayAlerts(false)");
+    }
+    void Quit() override { owner_.journal.push_back("Quit"); }
 
    private:
     MemorySpreadsheet& owner_;

@@ -250,9 +250,11 @@ TEST(FitSearch, FillsRowsInTheOrderFound) {
   EXPECT_EQ(
       b.toolkit.shown,
       (Meldungen{{kAnwendungstitel, "Für folgende Passungen sind keine Textfelder frei\r\n"}}));
+  // A batch of its own: alerts off before anything is opened, quit at its end.
   EXPECT_EQ(b.workbook.journal.front(), "startInstance");
-  EXPECT_EQ(b.workbook.journal[1], "Visible(false)");
-  EXPECT_EQ(b.workbook.journal.back(), "Visible(false)");
+  EXPECT_EQ(b.workbook.journal[1], "DisplayAlerts(false)");
+  EXPECT_EQ(b.workbook.journal[2], "Visible(false)");
+  EXPECT_EQ(b.workbook.journal.back(), "Quit");
 }
 
 TEST(FitSearch, WhereTheSecondPartLands) {

@@ -51,11 +51,12 @@ TEST(Start, WithoutDocumentFillsListsAndTellsTwice) {
   EXPECT_EQ(b.w.txtBkAktDok.text, "");
   EXPECT_EQ(b.workbook.journal,
             (std::vector<std::string>{
-                "startInstance", "Visible(true)", "bind(" + test::mappenpfad() + ")",
+                "startInstance", "DisplayAlerts(false)", "Visible(true)",
                 "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
                 "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
                 "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
-                "bind(" + test::mappenpfad() + ")", "Close", "Visible(false)"}));
+                "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")", "Close",
+                "Visible(false)", "Quit"}));
 }
 
 TEST(Start, WithDrawingShowsItsValuesSheetAndReference) {
@@ -294,6 +295,10 @@ TEST(Refresh, MissingWorkbookKeepsListsAndStillReadsTheDocument) {
   EXPECT_EQ(b.w.txtBkMaßstab1.text, "1:2");
   EXPECT_EQ(b.w.cmbBKBQS.text, "vorher");
   EXPECT_EQ(b.w.txtBkAktKonf.text, "lang");
+  // The instance started for the batch is hidden and quit again: none is left behind.
+  EXPECT_EQ(b.workbook.journal, (std::vector<std::string>{
+                                    "startInstance", "DisplayAlerts(false)", "Visible(true)",
+                                    "bind(" + test::mappenpfad() + ")", "Visible(false)", "Quit"}));
 }
 
 TEST(Refresh, ButtonTellsNoSuccessAfterAFailure) {
@@ -328,9 +333,11 @@ TEST(Refresh, ListThatNeverEndsIsRefusedNotReadForever) {
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.target(), "Arbeitsblatt 8");
   }
-  // The batch still closed its workbook and hid the instance.
-  EXPECT_EQ(b.workbook.journal.back(), "Visible(false)");
-  EXPECT_EQ(b.workbook.journal[b.workbook.journal.size() - 2], "Close");
+  // The batch still closed its workbook, hid the instance and quit it.
+  const auto& j = b.workbook.journal;
+  ASSERT_GE(j.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(j.end() - 3, j.end()),
+            (std::vector<std::string>{"Close", "Visible(false)", "Quit"}));
 }
 
 TEST(TableEditing, OpensTheWorkbookInAVisibleInstance) {

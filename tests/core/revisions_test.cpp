@@ -55,9 +55,10 @@ TEST(RevisionRows, FirstOpeningWithoutDocument) {
   EXPECT_EQ(b.f.txtBkÄnderung[0].text, "");
   // Its own hidden batch, closed also without a document.
   EXPECT_EQ(b.workbook.journal,
-            (std::vector<std::string>{
-                "startInstance", "Visible(false)", "bind(" + test::mappenpfad() + ")",
-                "bind(" + test::mappenpfad() + ")", "Close", "Visible(false)"}));
+            (std::vector<std::string>{"startInstance", "DisplayAlerts(false)", "Visible(false)",
+                                      "bind(" + test::mappenpfad() + ")",
+                                      "bind(" + test::mappenpfad() + ")", "Close", "Visible(false)",
+                                      "Quit"}));
 }
 
 TEST(RevisionRows, PartWithConfigurationsIsReadAndWrittenAsGeneral) {

@@ -156,6 +156,7 @@ void FrmBkPassung::cmdBkAktual_Click(int k) {
     nennmaßKeineZahl(p.toolkit, k, nennmaßText);
     return;
   }
+  blatt.vorladen('A', 'E', block->s + 1, block->e + 1);
   for (std::int32_t i = block->s; i <= block->e; ++i) {
     const std::int32_t r = i + 1;
     const std::string a = blatt.text('A', r);

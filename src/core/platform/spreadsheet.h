@@ -44,7 +44,7 @@ struct CellValue {
 class Worksheet {
  public:
   virtual ~Worksheet() = default;
-  // Range(address).Value, the address a column letter and a row number as "A2".
+  // Range(address).Value2, the address a column letter and a row number as "A2".
   virtual CellValue Range(const std::string& address) = 0;
 };
 
@@ -53,7 +53,8 @@ class Workbook {
   virtual ~Workbook() = default;
   // Worksheets(position), position 1 … count, never by name.
   virtual std::shared_ptr<Worksheet> Worksheets(std::int16_t position) = 0;
-  // Close without saving.
+  // Close without saving (SaveChanges False), if this tool opened it; a copy the user has
+  // open in their own spreadsheet application stays open as it is.
   virtual void Close() = 0;
 };
 
@@ -61,14 +62,21 @@ class Application {
  public:
   virtual ~Application() = default;
   virtual void Visible(bool value) = 0;
+  // DisplayAlerts: false for an instance the tool drives, so that no dialog nobody sees
+  // (save changes?, repair?) holds a call.
+  virtual void DisplayAlerts(bool value) = 0;
   // Workbooks.Open: opens the file for editing in this instance; no reference kept.
   virtual void WorkbooksOpen(const std::string& path) = 0;
+  // Quit: ends an instance the tool started and is done with (a visible instance would
+  // otherwise stay with the user).
+  virtual void Quit() = 0;
 };
 
 class Spreadsheet {
  public:
   virtual ~Spreadsheet() = default;
-  // A new, hidden application instance.
+  // A new, hidden application instance. Workbooks bound while it runs and has its alerts off
+  // open in it.
   virtual std::shared_ptr<Application> startInstance() = 0;
   // The workbook at path: the copy already open if there is one, else the file freshly opened.
   virtual std::shared_ptr<Workbook> bind(const std::string& path) = 0;

@@ -2,7 +2,7 @@
 
 // What a worksheet reader may offer beside its cells one by one: where they end, as the
 // spreadsheet application's UsedRange does, and a block of them in one call. No lookup needs
-// either; the workbook check walks a worksheet with far fewer calls when they are there.
+// either; the workbook check and the lookups read a worksheet in far fewer calls with them.
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +23,7 @@ class UsedRange {
 };
 
 // Offered beside Worksheet by a reader that hands a block of cells in one call, as
-// Range("A1:E9").Value does: row by row, each row from its first column to its last.
+// Range("A1:E9").Value2 does: row by row, each row from its first column to its last.
 class CellBlock {
  public:
   virtual ~CellBlock() = default;

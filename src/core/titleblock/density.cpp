@@ -30,36 +30,38 @@ FrmBkInfo::Dichteschritt FrmBkInfo::dichteSuchen(const std::shared_ptr<cad::Docu
                                                  mappe::Blatt& blatt) {
   Dichteschritt ergebnis;
   bool zuEnde = false;
-  blatt.spalteAbwärts([&](std::int16_t zeile, const std::string& a) {
-    const sheet::CellValue b = blatt.wert('B', zeile);
-    if (cmbBKWerkstoff.text != a) return true;
-    zuEnde = true;
-    const std::string zelle =
-        "Arbeitsblatt " + std::to_string(mappe::kWerkstoffe) + ", Zelle B" + std::to_string(zeile);
-    const auto format = p.system.numberFormat();
-    std::int32_t dichte = 0;
-    try {
-      // An empty cell would be 0 kg/m³: refuse it like any other cell without a number.
-      if (b.isEmpty()) throw AutomationError("Dichte", "", "leer");
-      dichte = conv::toInt32(b, format);
-    } catch (const AutomationError&) {
-      if (zahlAußerhalb(b, format)) {
-        dichteAußerhalb(p.toolkit, a, zelle, conv::cellText(b, format));
-      } else {
-        keineDichteZahl(p.toolkit, a, zelle);
-      }
-      return false;
-    }
-    rücknahme.dichte(teil);
-    if (teil->SetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity, dichte)) {
-      ergebnis.gesetzt = true;
-    } else {
-      // SolidWorks keeps the density it had; saying nothing would pass the old one off.
-      ergebnis.abgelehnt = true;
-      dichteAbgelehnt(p.toolkit, a, zelle, std::to_string(dichte), teil->GetTitle());
-    }
-    return false;
-  });
+  blatt.spalteAbwärts(
+      [&](std::int16_t zeile, const std::string& a) {
+        const sheet::CellValue b = blatt.wert('B', zeile);
+        if (cmbBKWerkstoff.text != a) return true;
+        zuEnde = true;
+        const std::string zelle = "Arbeitsblatt " + std::to_string(mappe::kWerkstoffe) +
+                                  ", Zelle B" + std::to_string(zeile);
+        const auto format = p.system.numberFormat();
+        std::int32_t dichte = 0;
+        try {
+          // An empty cell would be 0 kg/m³: refuse it like any other cell without a number.
+          if (b.isEmpty()) throw AutomationError("Dichte", "", "leer");
+          dichte = conv::toInt32(b, format);
+        } catch (const AutomationError&) {
+          if (zahlAußerhalb(b, format)) {
+            dichteAußerhalb(p.toolkit, a, zelle, conv::cellText(b, format));
+          } else {
+            keineDichteZahl(p.toolkit, a, zelle);
+          }
+          return false;
+        }
+        rücknahme.dichte(teil);
+        if (teil->SetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity, dichte)) {
+          ergebnis.gesetzt = true;
+        } else {
+          // SolidWorks keeps the density it had; saying nothing would pass the old one off.
+          ergebnis.abgelehnt = true;
+          dichteAbgelehnt(p.toolkit, a, zelle, std::to_string(dichte), teil->GetTitle());
+        }
+        return false;
+      },
+      'B');
   if (!zuEnde) information(p.toolkit, "Keine Dichte zum angegebenen Werkstoff gefunden");
   return ergebnis;
 }

@@ -101,11 +101,13 @@ void FrmBkInfo::barBkBlattMaßstab() {
 
 void FrmBkInfo::barBqsKürAkt() {
   auto blatt = mappe::blatt(p, mappe::kBezugsquellen);
-  blatt.spalteAbwärts([&](std::int16_t zeile, const std::string& a) {
-    const std::string b = blatt.text('B', zeile);
-    if (a == cmbBKBQS.text) txtBkBqsKürzel.text = b;
-    return true;
-  });
+  blatt.spalteAbwärts(
+      [&](std::int16_t zeile, const std::string& a) {
+        const std::string b = blatt.text('B', zeile);
+        if (a == cmbBKBQS.text) txtBkBqsKürzel.text = b;
+        return true;
+      },
+      'B');
 }
 
 void FrmBkInfo::barBkTabelle_bearbeiten() {

@@ -32,11 +32,13 @@ void FrmBkInfo::dokumentartZeigen(cad::Document& doc) {
 void FrmBkInfo::bqsLangtextSuchen(cad::Document& doc) {
   if (ohneMappe_) return;
   auto blatt = mappe::blatt(p, mappe::kBezugsquellen);
-  blatt.spalteAbwärts([&](std::int16_t zeile, const std::string& a) {
-    // The document's key is asked again for every row, as the title block may change it.
-    if (blatt.text('B', zeile) == doc.CustomInfo("BQS")) cmbBKBQS.text = a;
-    return true;
-  });
+  blatt.spalteAbwärts(
+      [&](std::int16_t zeile, const std::string& a) {
+        // The document's key is asked again for every row, as the title block may change it.
+        if (blatt.text('B', zeile) == doc.CustomInfo("BQS")) cmbBKBQS.text = a;
+        return true;
+      },
+      'B');
 }
 
 void FrmBkInfo::barBkAuslesenZng() {
@@ -72,11 +74,13 @@ void FrmBkInfo::barBkBlattgröße() {
     code = conv::doubleText(eigenschaften[0], p.system.numberFormat());
   }
   auto blatt = mappe::blatt(p, mappe::kBlattgrößen);
-  blatt.spalteAbwärts([&](std::int16_t zeile, const std::string& a) {
-    const std::string b = blatt.text('B', zeile);
-    if (a == code) txtBKBlattgröße.text = b;
-    return true;
-  });
+  blatt.spalteAbwärts(
+      [&](std::int16_t zeile, const std::string& a) {
+        const std::string b = blatt.text('B', zeile);
+        if (a == code) txtBKBlattgröße.text = b;
+        return true;
+      },
+      'B');
 }
 
 void FrmBkInfo::barBkAuslesenMod() {

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/controls.h"
 #include "core/platform/platform.h"
+#include "core/platform/used_range.h"
 
 namespace bk::mappe {
 
@@ -35,7 +38,28 @@ inline constexpr std::int16_t kLetzteZeile = 32767;
 // Full path of the lookup workbook beside the program.
 std::string pfad(System& system);
 
-// One worksheet of the bound workbook with the conversions its readers need.
+// Blocks of cells read in one go, by worksheet position. A batch keeps them for all its
+// readers, so that each block crosses to the spreadsheet application once per batch.
+class Blockspeicher {
+ public:
+  struct Block {
+    char von, bis;
+    std::int32_t erste, letzte;
+    std::vector<sheet::CellValue> werte;  // row by row, each from `von` to `bis`
+  };
+  const sheet::CellValue* finden(std::int16_t position, char spalte, std::int32_t zeile) const;
+  bool enthält(std::int16_t position, char von, char bis, std::int32_t erste,
+               std::int32_t letzte) const;
+  bool kennt(std::int16_t position) const { return blöcke_.count(position) > 0; }
+  void ablegen(std::int16_t position, Block block);
+
+ private:
+  std::map<std::int16_t, std::vector<Block>> blöcke_;
+};
+
+// One worksheet of the bound workbook with the conversions its readers need. A walk or a
+// lookup reads its block in one go beforehand; the conversions still run cell by cell, so a
+// cell that does not convert fails where and when it would have failed read on its own.
 class Blatt {
  public:
   Blatt(Platform& platform, std::shared_ptr<sheet::Workbook> workbook, std::int16_t position);
@@ -47,15 +71,25 @@ class Blatt {
   std::int32_t ganzzahl32(char spalte, std::int32_t zeile);
   float einfach(char spalte, std::int32_t zeile);
 
+  // Reads columns `von` to `bis` of rows `erste` to `letzte` in one go for the reads that
+  // follow, where the reader offers block reads (nothing when a batch has read them already).
+  void vorladen(char von, char bis, std::int32_t erste, std::int32_t letzte);
+
   // Walks column A from row 2 down to the first empty text; the end test looks at A alone.
-  // The visitor returns false to stop early.
-  void spalteAbwärts(const std::function<bool(std::int16_t zeile, const std::string& a)>& besuch);
+  // The visitor returns false to stop early; it may read the columns up to `bis`, which the
+  // walk reads in blocks along with A.
+  void spalteAbwärts(const std::function<bool(std::int16_t zeile, const std::string& a)>& besuch,
+                     char bis = 'A');
 
  private:
+  sheet::Worksheet& blatt();
+
   Platform& p;
   std::shared_ptr<sheet::Workbook> workbook_;  // held while the sheet is read
   std::shared_ptr<sheet::Worksheet> sheet_;
   std::int16_t position_;
+  Blockspeicher eigene_;
+  Blockspeicher* speicher_;  // the batch's, else eigene_
 };
 
 // Binds the workbook by its path (the copy already open if a batch holds one) and takes a
@@ -76,12 +110,18 @@ class Stapel {
   Stapel(const Stapel&) = delete;
   Stapel& operator=(const Stapel&) = delete;
 
-  // Closes the workbook, drops it and hides the instance.
+  // Closes the workbook, drops it, hides the instance and quits it.
   void schließen();
 
+  // The batch running on this platform, or none.
+  static Stapel* aktiver(const Platform& platform);
+  Blockspeicher& blöcke() { return blöcke_; }
+
  private:
+  Platform& p;
   std::shared_ptr<sheet::Application> instanz_;
   std::shared_ptr<sheet::Workbook> mappe_;
+  Blockspeicher blöcke_;
 };
 
 }  // namespace bk::mappe

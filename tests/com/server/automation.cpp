@@ -16,6 +16,16 @@ namespace {
 
 std::string logPath;
 std::atomic<long> busyCalls{0};
+long busyMs = 0;
+DWORD firstCall = 0;
+bool called = false;
+long latencyMs = 0;
+bool inDialog = false;
+std::function<void()> beforeExit;
+
+void delay() {
+  if (latencyMs > 0) Sleep(static_cast<DWORD>(latencyMs));
+}
 
 }  // namespace
 
@@ -34,6 +44,29 @@ void logCall(const std::string& line) {
 
 void setBusy(long count) {
   busyCalls.store(count);
+}
+void setBusyFor(long milliseconds) {
+  busyMs = milliseconds;
+}
+void setBeforeExit(std::function<void()> f) {
+  beforeExit = std::move(f);
+}
+void setLatency(long milliseconds) {
+  latencyMs = milliseconds;
+}
+
+void dialog(const std::string& text) {
+  logCall("dialog: " + text);
+  inDialog = true;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  // Ended while the dialog was up: the process goes without answering the call.
+  logCall("server: ended in a dialog");
+  if (beforeExit) beforeExit();
+  ExitProcess(3);
 }
 
 // ---- arguments
@@ -148,6 +181,7 @@ HRESULT Automation::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 }
 
 HRESULT Automation::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  delay();
   HRESULT hr = S_OK;
   for (UINT n = 0; n < count; ++n) ids[n] = DISPID_UNKNOWN;
   if (count == 0) return S_OK;
@@ -167,10 +201,12 @@ HRESULT Automation::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DIS
 
 HRESULT Automation::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                            EXCEPINFO* exception, UINT* argError) {
+  delay();
   if (id < 1 || static_cast<std::size_t>(id) > members_.size()) return DISP_E_MEMBERNOTFOUND;
   const std::string& member = members_[static_cast<std::size_t>(id - 1)];
   const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
   logCall(className_ + "." + member + (put ? " =" : ""));
+  if (inDialog) return RPC_E_CALL_REJECTED;
   try {
     Call call(member, flags, params);
     Variant value = invoke(call);
@@ -182,6 +218,18 @@ HRESULT Automation::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* para
       value.get()->vt = VT_EMPTY;
     }
     return S_OK;
+  } catch (const ComException& e) {
+    if (exception) {
+      *exception = EXCEPINFO{};
+      exception->wCode = e.wCode;
+      exception->scode = e.wCode ? 0 : e.scode;
+      if (!e.description.empty()) {
+        exception->bstrDescription = SysAllocString(wide(e.description).c_str());
+      }
+    }
+    return DISP_E_EXCEPTION;
+  } catch (const Refusal& e) {
+    return e.hr;
   } catch (const AutomationError& e) {
     if (exception) {
       *exception = EXCEPINFO{};
@@ -327,9 +375,24 @@ class BusyFilter final : public IMessageFilter {
   DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO info) override {
     // Only member calls: reference counting and activation go through.
     const bool invoke = info && info->iid == IID_IDispatch && info->wMethod == 6;
-    if (invoke && busyCalls.load() > 0) {
+    if (!invoke) return SERVERCALL_ISHANDLED;
+    if (inDialog) {
+      logCall("dialog: call rejected");
+      return SERVERCALL_REJECTED;
+    }
+    const DWORD now = GetTickCount();
+    if (!called) {
+      called = true;
+      firstCall = now;
+    }
+    if (busyCalls.load() > 0) {
       --busyCalls;
       logCall("busy: call rejected");
+      return SERVERCALL_REJECTED;
+    }
+    if (busyMs > 0 && static_cast<long>(now - firstCall) < busyMs) {
+      logCall("busy: call rejected");
+      logCall("busy: at " + std::to_string(now - firstCall) + " ms");
       return SERVERCALL_REJECTED;
     }
     return SERVERCALL_ISHANDLED;
@@ -344,7 +407,7 @@ class BusyFilter final : public IMessageFilter {
 
 }  // namespace
 
-void serve() {
+void serve(const std::function<void(const MSG&)>& thread) {
   static BusyFilter filter;
   IMessageFilter* previous = nullptr;
   CoRegisterMessageFilter(&filter, &previous);
@@ -357,6 +420,7 @@ void serve() {
   }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!msg.hwnd && thread) thread(msg);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

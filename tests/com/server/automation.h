@@ -57,12 +57,35 @@ struct BadArgument {
   UINT position;
 };
 
+// An exception as a server reports it in EXCEPINFO: its own error number (wCode) or an
+// HRESULT (scode), with or without a description.
+struct ComException {
+  unsigned short wCode = 0;
+  HRESULT scode = 0;
+  std::string description;
+};
+
+// A call refused with an HRESULT of its own (DISP_E_BADINDEX ...).
+struct Refusal {
+  HRESULT hr;
+};
+
 // Appends "<class>.<member>" for every call to the log file named by setLog.
 void setLog(const std::string& path);
 void logCall(const std::string& line);
 
 // The first `count` Invoke calls a server receives are rejected as by a busy server.
 void setBusy(long count);
+// Every call is rejected until `milliseconds` have passed since the first one arrived.
+void setBusyFor(long milliseconds);
+// Every GetIDsOfNames and Invoke takes this long before it answers, as across a slow machine.
+void setLatency(long milliseconds);
+
+// A modal dialog nobody answers: the call that opened it does not return and every other
+// call is rejected as by a busy server, until the process is ended (WM_QUIT).
+[[noreturn]] void dialog(const std::string& text);
+// What the process does before it ends in a dialog (as Windows would clean up after it).
+void setBeforeExit(std::function<void()> f);
 
 // An automation object: GetIDsOfNames over its name table, Invoke by member name.
 class Automation : public IDispatch {
@@ -79,6 +102,8 @@ class Automation : public IDispatch {
                                           DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* exception, UINT* argError) override;
+
+  ULONG refs() const { return refs_.load(); }
 
  protected:
   // Throws bk::AutomationError for a failure the server reports, BadArgument for arguments
@@ -127,7 +152,8 @@ void registerClass(const CLSID& clsid, const std::vector<std::string>& progIds,
 // Sets the default value of a key under HKEY_CLASSES_ROOT.
 void setClassesValue(const std::string& key, const std::string& value);
 
-// Registers the message filter of the busy mode, then runs the message loop until WM_QUIT.
-void serve();
+// Registers the message filter of the busy mode, then runs the message loop until WM_QUIT;
+// `thread` sees the messages posted to the thread itself.
+void serve(const std::function<void(const MSG&)>& thread = {});
 
 }  // namespace bk::testserver

@@ -1,7 +1,9 @@
 // Test server "SldWorks.Application": the simulated SolidWorks behind IDispatch, out of
 // process. Options: --session <json> (the documents), --log <file> (every member called),
 // --busy <n> (reject the first n calls), --fail <member> (every call of it fails in the
-// simulation), --odd <member> (it answers with a date instead of its type).
+// simulation), --odd <member> (it answers with a date instead of its type), --busy-ms <ms>
+// (reject calls for that long), --latency-ms <ms> (every call takes that long), --fit-text
+// (fit values as one text instead of the array of two texts SolidWorks gives).
 
 #include <windows.h>
 
@@ -19,6 +21,7 @@ namespace {
 
 sim::Session session;
 std::string oddMember;
+bool fitText = false;
 
 // A member that was told to answer with the wrong type does so, after doing its work.
 Variant answer(const Call& call, Variant value) {
@@ -93,7 +96,12 @@ class Dimension final : public Automation {
     const std::string& m = call.member();
     if (m == "GetToleranceType") return answer(call, longValue(d_->GetToleranceType()));
     if (m == "GetValue2") return answer(call, doubleValue(d_->GetValue2(call.text(0))));
-    return answer(call, textValue(d_->GetToleranceFitValues()));
+    // The hole's and the shaft's fit designation.
+    const std::string both = d_->GetToleranceFitValues();
+    if (fitText) return answer(call, textValue(both));
+    const auto comma = both.find(',');
+    return answer(call, textsValue({both.substr(0, comma),
+                                    comma == std::string::npos ? "" : both.substr(comma + 1)}));
   }
 
  private:
@@ -206,7 +214,11 @@ class ModelDoc final : public Automation {
     if (m == "GetCustomInfoType3") {
       return answer(call, longValue(d.GetCustomInfoType3(call.text(0), call.text(1))));
     }
-    if (m == "EditRebuild") return answer(call, boolValue(d.EditRebuild()));
+    // The rebuild member of this generation gives no result.
+    if (m == "EditRebuild") {
+      d.EditRebuild();
+      return answer(call, {});
+    }
     if (m == "GetMassProperties") return answer(call, doublesValue(d.GetMassProperties()));
     if (m == "ResolveAllLightWeightComponents") {
       return answer(call, longValue(d.ResolveAllLightWeightComponents(call.boolean(0))));
@@ -292,6 +304,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   setLog(option("log"));
   setBusy(std::stol(option("busy", "0")));
   oddMember = option("odd");
+  fitText = option("fit-text", "no") != "no";
+  setBusyFor(std::stol(option("busy-ms", "0")));
+  setLatency(std::stol(option("latency-ms", "0")));
   try {
     bk::sim::loadSession(session, option("session"));
   } catch (const std::exception& e) {
