@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
@@ -288,14 +290,7 @@ TEST(Windows, FitSearchFillsTheRowsAsInProcess) {
   l.Form_Load();
   l.Passung_suchen();
   f.Form_Load();
-  const com::CallCounts before = com::callCounts();
   f.Passung_suchen();
-  // For the record, as CallCounts.PerCommandOnTheDemoDrawing does for the main window.
-  std::printf(
-      "cross-process calls, %-24s %5ld (GetIDsOfNames %ld, Invoke %ld), workbook binds %ld\n",
-      "fit search", com::callCounts().total() - before.total(),
-      com::callCounts().names - before.names, com::callCounts().invokes - before.invokes,
-      com::callCounts().binds - before.binds);
   ASSERT_FALSE(com.toolkit.shown.empty());
   EXPECT_EQ(com.toolkit.shown.back().first, kAnwendungstitel);
   EXPECT_FALSE(f.txtBkPaßmaß[0].text.empty());
@@ -346,34 +341,72 @@ TEST(Windows, RevisionWriteAsInProcess) {
 namespace bk {
 namespace {
 
-// The cross-process calls (GetIDsOfNames and Invoke) each command of the demo makes, printed
-// for the record; each command must have gone through COM and left no notice but its own.
-TEST(CallCounts, PerCommandOnTheDemoDrawing) {
-  ComOffice com;
-  FrmBkInfo w{com.platform};
-  struct Step {
+// The cross-process calls (GetIDsOfNames and Invoke) each command of the demo makes, in the
+// order of a session that starts with no member number known, printed beside its goal as a
+// table with each command's time, also with every server call taking 1 ms longer (as across
+// processes on a real machine), and where the calls go. Figures, not assertions; each
+// command must have gone through COM.
+TEST(CallCounts, PerCommandOnTheDemo) {
+  struct Row {
     const char* name;
-    std::function<void()> run;
+    long goal;
+    long calls[2];
+    long names[2];
+    double ms[2];
   };
-  const Step steps[] = {{"refresh (start)", [&] { w.Form_Load(); }},
-                        {"read", [&] { w.cmdBkAuslesen_Click(); }},
-                        {"drawing-and-model write", [&] { w.cmdBkEintragenBeenden_Click(); }}};
-  for (const Step& step : steps) {
-    const com::CallCounts before = com::callCounts();
-    step.run();
-    const com::CallCounts& after = com::callCounts();
-    const long names = after.names - before.names;
-    const long invokes = after.invokes - before.invokes;
-    const long binds = after.binds - before.binds;
-    std::printf(
-        "cross-process calls, %-24s %5ld (GetIDsOfNames %ld, Invoke %ld), workbook binds %ld\n",
-        step.name, names + invokes, names, invokes, binds);
-    RecordProperty(step.name, static_cast<int>(names + invokes));
-    EXPECT_GT(invokes, 0) << step.name;
+  Row rows[] = {{"refresh (start)", 60, {}, {}, {}},
+                {"read", 110, {}, {}, {}},
+                {"drawing-and-model write", 200, {}, {}, {}},
+                {"fit search", 150, {}, {}, {}}};
+  for (int latency : {0, 1}) {
+    std::vector<std::string> options;
+    if (latency) options = {"--latency-ms", std::to_string(latency)};
+    ComOffice com(options, options);
+    com::forgetMemberIds();
+    FrmBkInfo w{com.platform};
+    FrmBkPassung f{com.platform};
+    const std::function<void()> steps[] = {[&] { w.Form_Load(); }, [&] { w.cmdBkAuslesen_Click(); },
+                                           [&] { w.cmdBkEintragenBeenden_Click(); },
+                                           [&] { f.Passung_suchen(); }};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      if (i == 3) f.Form_Load();
+      const com::CallCounts before = com::callCounts();
+      const com::CallRecord recordBefore = com::callRecord();
+      const auto start = std::chrono::steady_clock::now();
+      steps[i]();
+      const auto took = std::chrono::steady_clock::now() - start;
+      const com::CallCounts& after = com::callCounts();
+      if (latency == 0) {
+        // Where the calls go, by server member, for the record.
+        std::map<std::string, long> members;
+        for (const auto& [call, n] : com::callRecord()) {
+          const auto was = recordBefore.find(call);
+          const long d = n - (was == recordBefore.end() ? 0 : was->second);
+          if (d > 0) members[call.second] += d;
+        }
+        std::string line;
+        for (const auto& [m, n] : members) line += " " + m + " " + std::to_string(n) + ",";
+        std::printf("%s:%s\n", rows[i].name, line.c_str());
+      }
+      rows[i].calls[latency] = after.total() - before.total();
+      rows[i].names[latency] = after.names - before.names;
+      rows[i].ms[latency] = std::chrono::duration<double, std::milli>(took).count();
+      EXPECT_GT(after.invokes - before.invokes, 0) << rows[i].name;
+    }
+    const test::Meldungen::value_type written{kInformation, "Die Daten wurden eingetragen"};
+    EXPECT_NE(std::find(com.toolkit.shown.begin(), com.toolkit.shown.end(), written),
+              com.toolkit.shown.end());
+    EXPECT_FALSE(f.txtBkPaßmaß[0].text.empty());
   }
-  const test::Meldungen::value_type written{kInformation, "Die Daten wurden eingetragen"};
-  EXPECT_NE(std::find(com.toolkit.shown.begin(), com.toolkit.shown.end(), written),
-            com.toolkit.shown.end());
+  std::printf("%-24s %6s %14s %5s %10s %16s\n", "calls per command", "calls", "GetIDsOfNames",
+              "goal", "time", "time at +1 ms");
+  for (const Row& r : rows) {
+    std::printf("%-24s %6ld %14ld %5ld %7.0f ms %13.0f ms\n", r.name, r.calls[0], r.names[0],
+                r.goal, r.ms[0], r.ms[1]);
+    RecordProperty(r.name, static_cast<int>(r.calls[0]));
+    // The latency changes the time, never the calls.
+    EXPECT_EQ(r.calls[1], r.calls[0]) << r.name;
+  }
 }
 
 }  // namespace

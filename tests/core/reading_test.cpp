@@ -56,7 +56,7 @@ TEST(Start, WithoutDocumentFillsListsAndTellsTwice) {
                 "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
                 "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")",
                 "bind(" + test::mappenpfad() + ")", "bind(" + test::mappenpfad() + ")", "Close",
-                "Visible(false)", "Quit"}));
+                "Quit"}));
 }
 
 TEST(Start, WithDrawingShowsItsValuesSheetAndReference) {
@@ -295,10 +295,10 @@ TEST(Refresh, MissingWorkbookKeepsListsAndStillReadsTheDocument) {
   EXPECT_EQ(b.w.txtBkMaßstab1.text, "1:2");
   EXPECT_EQ(b.w.cmbBKBQS.text, "vorher");
   EXPECT_EQ(b.w.txtBkAktKonf.text, "lang");
-  // The instance started for the batch is hidden and quit again: none is left behind.
-  EXPECT_EQ(b.workbook.journal, (std::vector<std::string>{
-                                    "startInstance", "DisplayAlerts(false)", "Visible(true)",
-                                    "bind(" + test::mappenpfad() + ")", "Visible(false)", "Quit"}));
+  // The instance started for the batch is quit again: none is left behind.
+  EXPECT_EQ(b.workbook.journal,
+            (std::vector<std::string>{"startInstance", "DisplayAlerts(false)", "Visible(true)",
+                                      "bind(" + test::mappenpfad() + ")", "Quit"}));
 }
 
 TEST(Refresh, ButtonTellsNoSuccessAfterAFailure) {
@@ -333,11 +333,11 @@ TEST(Refresh, ListThatNeverEndsIsRefusedNotReadForever) {
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.target(), "Arbeitsblatt 8");
   }
-  // The batch still closed its workbook, hid the instance and quit it.
+  // The batch still closed its workbook and quit the instance.
   const auto& j = b.workbook.journal;
-  ASSERT_GE(j.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(j.end() - 3, j.end()),
-            (std::vector<std::string>{"Close", "Visible(false)", "Quit"}));
+  ASSERT_GE(j.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(j.end() - 2, j.end()),
+            (std::vector<std::string>{"Close", "Quit"}));
 }
 
 TEST(TableEditing, OpensTheWorkbookInAVisibleInstance) {

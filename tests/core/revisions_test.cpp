@@ -57,8 +57,7 @@ TEST(RevisionRows, FirstOpeningWithoutDocument) {
   EXPECT_EQ(b.workbook.journal,
             (std::vector<std::string>{"startInstance", "DisplayAlerts(false)", "Visible(false)",
                                       "bind(" + test::mappenpfad() + ")",
-                                      "bind(" + test::mappenpfad() + ")", "Close", "Visible(false)",
-                                      "Quit"}));
+                                      "bind(" + test::mappenpfad() + ")", "Close", "Quit"}));
 }
 
 TEST(RevisionRows, PartWithConfigurationsIsReadAndWrittenAsGeneral) {

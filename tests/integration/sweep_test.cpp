@@ -124,9 +124,18 @@ class Mappe : public sheet::Spreadsheet {
       m_.aufruf(wert ? "Visible(true)" : "Visible(false)", "Visible", "Excel.Application");
       echt_->Visible(wert);
     }
+    void DisplayAlerts(bool wert) override {
+      m_.aufruf(wert ? "DisplayAlerts(true)" : "DisplayAlerts(false)", "DisplayAlerts",
+                "Excel.Application");
+      echt_->DisplayAlerts(wert);
+    }
     void WorkbooksOpen(const std::string& pfad) override {
       m_.aufruf("WorkbooksOpen(" + pfad + ")", "Workbooks.Open", pfad);
       echt_->WorkbooksOpen(pfad);
+    }
+    void Quit() override {
+      m_.aufruf("Quit", "Quit", "Excel.Application");
+      echt_->Quit();
     }
 
    private:
@@ -313,9 +322,10 @@ bool masse(const Stelle& s) {
   return !s.mappe && s.call.member == "GetMassProperties";
 }
 
-// The refresh goes on without its workbook when the batch cannot start or bind it.
+// The refresh goes on without its workbook when the batch cannot start, set up or bind it
+// (startInstance, DisplayAlerts, Visible, bind).
 bool stapelDerAktualisierung(const Stelle& s) {
-  return s.mappe && s.index < 3;
+  return s.mappe && s.index < 4;
 }
 
 std::vector<Befehl> befehle() {
@@ -425,7 +435,8 @@ Lauf laufen(Welt& welt, const Befehl& b) {
 // The document a failure message must name for a call site.
 std::string dokumentZu(const Stelle& s) {
   if (s.mappe) {
-    return s.operation == "startInstance" || s.operation.rfind("Visible", 0) == 0
+    return s.operation == "startInstance" || s.operation.rfind("Visible", 0) == 0 ||
+                   s.operation.rfind("DisplayAlerts", 0) == 0 || s.operation == "Quit"
                ? "Excel.Application"
                : mappe::kDateiname;
   }
@@ -677,7 +688,7 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
             const bool blätterZählen = inDerPrüfung(s) && s.operation.rfind("Worksheets(", 0) == 0;
             for (std::size_t i = s.index + 1; i < welt.mappe.journal.size(); ++i) {
               const auto& o = welt.mappe.journal[i];
-              EXPECT_TRUE(o == "Close" || o == "Visible(false)" ||
+              EXPECT_TRUE(o == "Close" || o == "Visible(false)" || o == "Quit" ||
                           (blätterZählen && o.rfind("Worksheets(", 0) == 0))
                   << "after the failure: " << o;
             }
@@ -689,7 +700,8 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
             for (std::size_t i = *welt.mappe.swStandBeimFehler; i < welt.mappe.journal.size();
                  ++i) {
               const auto& o = welt.mappe.journal[i];
-              EXPECT_TRUE(o == "Close" || o == "Visible(false)") << "after the failure: " << o;
+              EXPECT_TRUE(o == "Close" || o == "Visible(false)" || o == "Quit")
+                  << "after the failure: " << o;
             }
           }
           for (std::size_t i = fehlerStand; i < journal.size(); ++i) {

@@ -186,7 +186,6 @@ Stapel::Stapel(Platform& platform, bool sichtbar) : p(platform) {
   } catch (...) {
     try {
       auto instanz = std::move(instanz_);
-      instanz->Visible(false);
       instanz->Quit();
     } catch (...) {
       // The failure that got us here is the one to tell.
@@ -221,7 +220,7 @@ void Stapel::schließen() {
   }
   if (instanz_) {
     auto instanz = std::move(instanz_);
-    schritt([&] { instanz->Visible(false); });
+    // Quit alone: should it fail, the instance stays where the user can see and end it.
     schritt([&] { instanz->Quit(); });
   }
   if (fehler) std::rethrow_exception(fehler);

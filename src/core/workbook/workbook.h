@@ -110,7 +110,7 @@ class Stapel {
   Stapel(const Stapel&) = delete;
   Stapel& operator=(const Stapel&) = delete;
 
-  // Closes the workbook, drops it, hides the instance and quits it.
+  // Closes the workbook, drops it and quits the instance.
   void schließen();
 
   // The batch running on this platform, or none.
