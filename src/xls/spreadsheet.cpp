@@ -86,6 +86,9 @@ constexpr int kReadAttempts = 5;
 // How long a file must have been left alone before its bytes count as one saved state: longer
 // than a clock tick, the steps its change time moves in.
 constexpr std::chrono::milliseconds kQuiet{30};
+// Far beyond any lookup workbook: a larger file is refused before it is read into memory.
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kLargestFile = 1024 * kMiB;
 
 bool sameTime(const std::timespec& a, const std::timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -179,6 +182,15 @@ Snapshot readFile(const std::string& path) {
   const File file(path);
   Snapshot snap;
   const struct stat before = file.state();
+  if (static_cast<std::uint64_t>(before.st_size) > kLargestFile) {
+    throw AutomationError(
+        "GetObject", path,
+        workbookText(path) + " ist mit " +
+            std::to_string((static_cast<std::uint64_t>(before.st_size) + kMiB - 1) / kMiB) +
+            " MB zu groß für eine Arbeitsmappe im Format Excel 97–2003 "
+            "(gelesen werden höchstens " +
+            std::to_string(kLargestFile / kMiB) + " MB)");
+  }
   const auto size = static_cast<std::size_t>(before.st_size);
   snap.bytes.resize(size + 1);
   snap.bytes.resize(file.read(snap.bytes.data(), size + 1, 0));

@@ -75,6 +75,19 @@ TEST_F(BindingTest, ARewrittenFileIsReadAfresh) {
   EXPECT_EQ(spreadsheet.parseCount(), 2);
 }
 
+TEST_F(BindingTest, AFileFarTooLargeIsRefusedUnread) {
+  std::filesystem::resize_file(path, (std::uintmax_t{1} << 30) + 1);  // sparse: nothing written
+  try {
+    spreadsheet.bind(path);
+    FAIL() << "no error";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.reason(), "Die Arbeitsmappe »" + path +
+                              "« ist mit 1025 MB zu groß für eine Arbeitsmappe im Format Excel "
+                              "97–2003 (gelesen werden höchstens 1024 MB)");
+  }
+  EXPECT_EQ(spreadsheet.parseCount(), 0);
+}
+
 TEST_F(BindingTest, ADamagedFileIsRetriedOnceMended) {
   replaceWith("truncated.xls");
   EXPECT_THROW(spreadsheet.bind(path), AutomationError);
