@@ -12,6 +12,7 @@
 
 #include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
+#include "core/names.h"
 #include "core/revisions/frm_bk_aenderungen.h"
 #include "front/layout.h"
 #include "gui/typing_limit.h"
@@ -33,25 +34,19 @@ QSet<QString> fromUtf8(std::initializer_list<const char*> names) {
   return set;
 }
 
+// The side windows' inputs by the names the office knows them by, typed out.
+QSet<QString> namesFrom(const std::vector<std::string>& names) {
+  QSet<QString> set;
+  for (const auto& name : names) set << QString::fromStdString(name);
+  return set;
+}
+
 QSet<QString> fitInputNames() {
-  QSet<QString> names;
-  for (int k = 1; k <= kPassungszeilen; ++k) {
-    for (auto spalte : {Passungsspalte::Paßmaß, Passungsspalte::Passung, Passungsspalte::OAb,
-                        Passungsspalte::UAb}) {
-      names << QString::fromStdString(passungsControlName(spalte, k));
-    }
-  }
-  return names;
+  return namesFrom(test::kPassungsControls);
 }
 
 QSet<QString> revisionInputNames() {
-  QSet<QString> names;
-  for (int i = 1; i <= kÄnderungszeilen; ++i) {
-    for (auto spalte : {Änderungsspalte::Änderung, Änderungsspalte::Datum, Änderungsspalte::Name}) {
-      names << QString::fromStdString(änderungsControlName(spalte, i));
-    }
-  }
-  return names;
+  return namesFrom(test::kÄnderungsControls);
 }
 
 const QSet<QString> kMainInputs =
