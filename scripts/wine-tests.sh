@@ -106,6 +106,24 @@ run_tests() {
     fi
     grep -E '^\[ +(figure|PASSED) +\]' "$tmp/driver-$dpi.log"
   done
+
+  # The workbook check without a window, through the Excel server, its report on standard
+  # output: the sample sound, the fixture with one fault of each kind, a damaged file.
+  echo "The workbook check under Wine:"
+  check() {  # expected status, workbook (empty: the one beside the program), a text it shows
+    local status=0
+    wine "$build/bin/blattkopf.exe" --mappe-pruefen ${2:+"$(winpath "$2")"} \
+      >"$tmp/check.out" 2>"$tmp/check.err" || status=$?
+    if [ "$status" -ne "$1" ] || ! grep -qF "$3" "$tmp/check.out" "$tmp/check.err"; then
+      cat "$tmp/check.out" "$tmp/check.err"
+      echo "blattkopf.exe --mappe-pruefen ${2:-}: status $status, expected $1 with »$3«" >&2
+      return 1
+    fi
+    echo "  ${2:-(beside the program)}: status $status, »$3«"
+  }
+  check 0 "" "Keine Befunde"
+  check 1 "$root/tests/data/xls/one_fault_of_each_kind.xls" "Zusammen 31 Befunde"
+  check 2 "$root/tests/data/xls/truncated.xls" "ist beschädigt"
 }
 
 tmp=
