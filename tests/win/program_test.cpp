@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "com/cad.h"
 #include "com/dispatch.h"
@@ -16,6 +17,7 @@
 #include "com/world.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/titleblock/frm_bk_info.h"
+#include "core/workbook/check.h"
 #include "front/binding.h"
 #include "user.h"
 
@@ -229,6 +231,35 @@ TEST_F(Program, OnlyBeendenEndsTheProgram) {
   ASSERT_TRUE(s.program().ended(30s, &code));
   EXPECT_EQ(code, 0u);
   EXPECT_FALSE(IsWindow(main));
+}
+
+// `blattkopf.exe --mappe-pruefen <Mappe>` checks a workbook through Excel, without a window: its
+// report and exit status are those of the same check in this process on the file itself.
+TEST_F(Program, ChecksAWorkbookFromTheCommandLineWithoutAWindow) {
+  // No window, so nothing that the screen's scale could change: once is enough.
+  if (screenDpi() != 96) GTEST_SKIP() << "checked at 96 dpi";
+  Session servers;
+  const std::string program = "\"" + windowsPath(BK_PROGRAM) + "\" " + mappe::kPrüfenOption;
+  const std::string path = windowsPath(BK_XLS_FIXTURES "/one_fault_of_each_kind.xls");
+  test::FileWorkbooks workbooks;
+  com::WindowsSystem system;
+  std::ostringstream out, err;
+  ASSERT_EQ(mappe::mappePrüfenBefehl({path}, workbooks, system, out, err), 1) << err.str();
+
+  const Ran ran = runToEnd(program + " \"" + path + "\"", 120s);
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  // Written in text mode, as Windows programs write: line ends CR LF.
+  std::string report = ran.out;
+  std::erase(report, '\r');
+  EXPECT_EQ(report, out.str());
+  EXPECT_EQ(ran.err, "");
+
+  // A file that is no workbook: status 2 and the reason on standard error, no report.
+  const Ran broken =
+      runToEnd(program + " \"" + windowsPath(BK_XLS_FIXTURES "/not_ole2.xls") + "\"", 120s);
+  EXPECT_EQ(broken.status, 2u);
+  EXPECT_EQ(broken.out, "");
+  EXPECT_NE(broken.err, "");
 }
 
 // A screen reader on Windows names an input by the label just above it in the window order,

@@ -150,6 +150,57 @@ void Process::stop() {
   info_ = {};
 }
 
+namespace {
+
+std::string readAll(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+HANDLE inheritableFile(const std::wstring& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("no file " + utf8(path));
+  return file;
+}
+
+}  // namespace
+
+Ran runToEnd(const std::string& commandLine, std::chrono::milliseconds timeout) {
+  const std::wstring stem = wide(logDirectory() + "\\" + testName());
+  const std::wstring outPath = stem + L".stdout", errPath = stem + L".stderr";
+  HANDLE out = inheritableFile(outPath);
+  HANDLE err = inheritableFile(errPath);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nullptr;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION info{};
+  std::wstring line = wide(commandLine);
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &info);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (!started) throw std::runtime_error("does not start: " + commandLine);
+  Ran ran;
+  if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    TerminateProcess(info.hProcess, 99);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    throw std::runtime_error("did not end in time: " + commandLine);
+  }
+  GetExitCodeProcess(info.hProcess, &ran.status);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  ran.out = readAll(outPath);
+  ran.err = readAll(errPath);
+  return ran;
+}
+
 // ---- the session
 
 Session::Session(const Options& options) {

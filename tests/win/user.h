@@ -41,6 +41,15 @@ class Process {
   PROCESS_INFORMATION info_{};
 };
 
+// What a program started with its standard streams on files left there, and how it ended.
+struct Ran {
+  DWORD status = 0;
+  std::string out;
+  std::string err;
+};
+// Starts the command line with standard output and error on files, waits for its end.
+Ran runToEnd(const std::string& commandLine, std::chrono::milliseconds timeout);
+
 struct Box {
   HWND hwnd = nullptr;
   std::string title;
