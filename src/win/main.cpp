@@ -46,9 +46,8 @@ void toCallersConsole() {
   const bool errGiven = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_UNKNOWN;
   if ((!outGiven || !errGiven) && AttachConsole(ATTACH_PARENT_PROCESS)) {
     FILE* reopened = nullptr;
-    if (!outGiven) reopened = std::freopen("CONOUT$", "w", stdout);
-    if (!errGiven) reopened = std::freopen("CONOUT$", "w", stderr);
-    (void)reopened;
+    if (!outGiven) freopen_s(&reopened, "CONOUT$", "w", stdout);
+    if (!errGiven) freopen_s(&reopened, "CONOUT$", "w", stderr);
     std::ios::sync_with_stdio();
   }
   SetConsoleOutputCP(CP_UTF8);
