@@ -85,11 +85,15 @@ class Part : public Automation {
   ~Part() override;
 };
 
+// Every range shares one member table, as the spreadsheet application's ranges share their
+// member numbers; a range answers only the members its kind here can give.
+const std::vector<std::string> kRangeMembers = {"Value2", "Value", "Row", "Rows", "Count"};
+
 class Range final : public Part {
  public:
   Range(std::shared_ptr<const xls::WorkbookData> data, std::size_t sheet, xls::CellAddress first,
         xls::CellAddress last)
-      : Part("Range", {"Value2", "Value"}),
+      : Part("Range", kRangeMembers),
         data_(std::move(data)),
         sheet_(sheet),
         first_(first),
@@ -97,6 +101,7 @@ class Range final : public Part {
   Variant invoke(const Call& call) override {
     call.expectAtMost(0);
     if (call.isPut()) throw BadArgument{DISP_E_MEMBERNOTFOUND, 0};
+    if (call.member() != "Value2" && call.member() != "Value") throw Refusal{DISP_E_MEMBERNOTFOUND};
     const auto& sheet = data_->sheets[sheet_];
     if (first_ == last_) return cellValue(sheet.cell(first_.row, first_.column));
     // A block: rows by columns, both counted from 1.
@@ -126,9 +131,10 @@ class Range final : public Part {
 // The rows of a range: their count is all the tool asks.
 class Rows final : public Part {
  public:
-  explicit Rows(long count) : Part("Range", {"Count"}), count_(count) {}
+  explicit Rows(long count) : Part("Range", kRangeMembers), count_(count) {}
   Variant invoke(const Call& call) override {
     call.expectAtMost(0);
+    if (call.member() != "Count") throw Refusal{DISP_E_MEMBERNOTFOUND};
     return longValue(count_);
   }
 
@@ -139,10 +145,11 @@ class Rows final : public Part {
 // A worksheet's used range as far as the tool reads it: its first row and its rows.
 class UsedRows final : public Part {
  public:
-  UsedRows(long first, long count) : Part("Range", {"Row", "Rows"}), first_(first), count_(count) {}
+  UsedRows(long first, long count) : Part("Range", kRangeMembers), first_(first), count_(count) {}
   Variant invoke(const Call& call) override {
     call.expectAtMost(0);
     if (call.member() == "Row") return longValue(first_);
+    if (call.member() != "Rows") throw Refusal{DISP_E_MEMBERNOTFOUND};
     return objectValue(new Rows(count_));
   }
 
