@@ -50,6 +50,13 @@ sheet::CellValue cellOf(const VARIANT& value, const std::string& target) {
                             std::to_string(value.vt) + ")");
 }
 
+// The server behind a reference has ended: every further call on it fails.
+bool gone(HRESULT hr) {
+  return hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+         hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || hr == RPC_E_DISCONNECTED ||
+         hr == CO_E_OBJNOTCONNECTED || hr == RPC_E_SERVER_DIED || hr == RPC_E_SERVER_DIED_DNE;
+}
+
 // Windows compares paths without regard to case.
 std::string keyOf(const std::string& path) {
   std::wstring w = wide(path);
@@ -387,11 +394,23 @@ std::shared_ptr<sheet::Workbook> ComSpreadsheet::bind(const std::string& path) {
     }
     auto instance = state_->own();
     Object opened;
-    try {
-      opened = objectOf(instance->workbooks().call("Open", Args().text(path).omitted(12)),
-                        "GetObject", path, path, "Excel.Workbook");
-    } catch (const AutomationError& e) {
-      throw AutomationError("GetObject", path, e.reason());
+    for (bool again = true;; again = false) {
+      try {
+        opened = objectOf(instance->workbooks().call("Open", Args().text(path).omitted(12)),
+                          "GetObject", path, path, "Excel.Workbook");
+        break;
+      } catch (const ComFailure& e) {
+        // The hidden reader is gone (ended by the user, or crashed): a new one, once. A
+        // batch's instance is not replaced; its batch fails.
+        if (again && gone(e.code()) && instance == state_->reader) {
+          instance->quit = true;
+          instance = state_->own();
+          continue;
+        }
+        throw AutomationError("GetObject", path, e.reason());
+      } catch (const AutomationError& e) {
+        throw AutomationError("GetObject", path, e.reason());
+      }
     }
     if (!opened)
       throw AutomationError("GetObject", path, workbookText(path) + " ließ sich nicht öffnen");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -169,6 +171,27 @@ TEST(Lifetime, ReadsOutsideABatchShareOneHiddenInstanceAndCloseTheirWorkbook) {
   EXPECT_EQ(com.xl->running(0).size(), 1u);
   sheets.reset();
   EXPECT_TRUE(com.xl->running().empty());
+}
+
+// The hidden reader ended behind the tool's back (by the user, or a crash): the next read
+// starts a new one instead of failing for the rest of the session.
+TEST(Lifetime, AReaderThatHasEndedIsReplacedByTheNextRead) {
+  ComOffice com;
+  auto first = com.workbooks.bind(test::kWorkbook);
+  EXPECT_EQ(first->Worksheets(5)->Range("A2"), sheet::CellValue{"S235JR"});
+  first->Close();
+  first.reset();
+  const auto running = com.xl->running(0);
+  ASSERT_EQ(running.size(), 1u);
+  ASSERT_TRUE(com.xl->end(running.front()));
+  const auto start = std::chrono::steady_clock::now();
+  auto second = com.workbooks.bind(test::kWorkbook);
+  EXPECT_EQ(second->Worksheets(5)->Range("A2"), sheet::CellValue{"S235JR"});
+  second->Close();
+  std::printf(
+      "[ figure   ] a read after its reader ended: %.0f ms\n",
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_EQ(com.xl->count("server: new Application"), 2);
 }
 
 // The user's own spreadsheet application with the workbook open.
