@@ -178,7 +178,7 @@ struct Snapshot {
 
 // The whole file in one go, and whether it held still meanwhile: the same size and times
 // before and after, no byte beyond the size, and the path still naming this file.
-Snapshot readFile(const std::string& path) {
+Snapshot readFile(const std::string& path, const std::function<void(int)>& during) {
   const File file(path);
   Snapshot snap;
   const struct stat before = file.state();
@@ -194,6 +194,7 @@ Snapshot readFile(const std::string& path) {
   const auto size = static_cast<std::size_t>(before.st_size);
   snap.bytes.resize(size + 1);
   snap.bytes.resize(file.read(snap.bytes.data(), size + 1, 0));
+  if (during) during(1);
   const struct stat after = file.state();
   struct stat named {};
   snap.stable = snap.bytes.size() == size && sameState(before, after) &&
@@ -218,7 +219,9 @@ void settle(const Snapshot& snap) {
 }
 
 // Reads the file once more and compares it with the snapshot, a block at a time.
-bool readsTheSame(const std::string& path, const Snapshot& snap) {
+bool readsTheSame(const std::string& path, const Snapshot& snap,
+                  const std::function<void(int)>& during) {
+  if (during) during(2);
   const File file(path);
   if (!sameState(file.state(), snap.state)) return false;
   std::vector<unsigned char> block(64 * 1024);
@@ -285,7 +288,7 @@ std::shared_ptr<sheet::Workbook> Spreadsheet::bind(const std::string& path) {
 
   std::shared_ptr<const WorkbookData> data;
   for (int attempt = 1;; ++attempt) {
-    Snapshot snap = readFile(path);
+    Snapshot snap = readFile(path, duringReads_);
     if (snap.stable) {
       const auto it = parsed_.find(k);
       if (it != parsed_.end() && it->second.size == snap.bytes.size() &&
@@ -297,7 +300,7 @@ std::shared_ptr<sheet::Workbook> Spreadsheet::bind(const std::string& path) {
       // while: a file's times move in steps of a clock tick (a share's only when the writer
       // closes it), so the first read may have met a save midway without any time changing.
       settle(snap);
-      if (readsTheSame(path, snap)) {
+      if (readsTheSame(path, snap, duringReads_)) {
         ++parses_;
         data = std::make_shared<const WorkbookData>(parseWorkbook(snap.bytes, path));
         parsed_[k] = Parsed{snap.bytes.size(), snap.modified, snap.hash, data};

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ class Spreadsheet final : public sheet::Spreadsheet {
 
   // How often a file has been parsed, successfully or not.
   int parseCount() const { return parses_; }
+  // Called where a save over the file while it is read must be caught: with 1 after the first
+  // read of a workbook file, with 2 before the read that confirms it. Tests save there.
+  void duringReads(std::function<void(int)> hook) { duringReads_ = std::move(hook); }
 
  private:
   class Book;
@@ -70,6 +74,7 @@ class Spreadsheet final : public sheet::Spreadsheet {
   std::map<std::string, std::weak_ptr<Book>> open_;  // by normalised absolute path
   std::map<std::string, Parsed> parsed_;
   int parses_ = 0;
+  std::function<void(int)> duringReads_;
 };
 
 }  // namespace bk::xls

@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sample_layout.h"
@@ -123,66 +121,77 @@ TEST_F(ChangingWorkbook, TheTwoVersionsDifferInCellsAllOverTheFile) {
             << last << " von " << size << "\n";
 }
 
-// An editor saving over the file in place, block by block, while the tool reads it again and
-// again: each read has one version's cells, or the notice that the file kept changing.
+// An editor saving over the file in place while the tool reads it, at each point where the
+// reader must catch it; the file was read half saved. Each read gives one whole version (the
+// finished save), or after a few tries the notice; never cells of both.
 TEST_F(ChangingWorkbook, ASaveOverTheFileWhileItIsReadGivesOneVersionOrTheNotice) {
-  test::writeBytes(path, (*versions_)[0]);
-  std::atomic<bool> stop{false};
-  std::atomic<int> saves{0};
-  // The longest pause within a save: one longer than the reader's quiet time cannot be told from
-  // a finished save, so a mix after such a pause says the machine stalled the editor.
-  std::atomic<long> longestPause{0};
-  std::thread editor([&] {
-    for (std::size_t n = 1; !stop; ++n) {
-      const Bytes& v = (*versions_)[n % 2];
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      ASSERT_GE(fd, 0);
-      auto last = std::chrono::steady_clock::now();
-      for (std::size_t at = 0; at < v.size(); at += 4096) {
-        const auto now = std::chrono::steady_clock::now();
-        const long pause =
-            std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
-        if (pause > longestPause) longestPause = pause;
-        last = now;
-        const std::size_t len = std::min<std::size_t>(4096, v.size() - at);
-        ASSERT_EQ(::pwrite(fd, v.data() + at, len, static_cast<off_t>(at)),
-                  static_cast<ssize_t>(len));
-        std::this_thread::sleep_for(std::chrono::microseconds(150));
-      }
-      ::close(fd);
-      ++saves;
-      // Now and then the next save follows at once, else after a while.
-      std::this_thread::sleep_for(std::chrono::milliseconds(n % 3 == 0 ? 1 : 60));
-    }
-  });
+  const Bytes& before = (*versions_)[0];
+  const Bytes& after = (*versions_)[1];
+  const std::size_t half = before.size() / 2;
+  Bytes halfSaved(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(half));
+  halfSaved.insert(halfSaved.end(), before.begin() + static_cast<std::ptrdiff_t>(half),
+                   before.end());
 
-  Spreadsheet tool;
-  int read[2] = {0, 0}, mixed = 0, told = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  while (std::chrono::steady_clock::now() < end || read[0] == 0 || read[1] == 0) {
-    if (std::chrono::steady_clock::now() > end + std::chrono::seconds(10)) break;
-    try {
-      auto book = tool.bind(path);
-      const int v = versionOf(valuesOf(*book));
-      book->Close();
-      if (v < 0) {
-        ++mixed;
-      } else {
-        ++read[v];
+  const auto inPlace = [this](const Bytes& bytes, std::size_t from) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::size_t n = bytes.size() - from;
+    ASSERT_EQ(::pwrite(fd, bytes.data() + from, n, static_cast<off_t>(from)),
+              static_cast<ssize_t>(n));
+    ::close(fd);
+  };
+  const auto finishSave = [&] { inPlace(after, half); };
+  const auto replaceByRename = [&] {
+    const std::string fresh = path + ".neu";
+    test::writeBytes(fresh, after);
+    std::filesystem::rename(fresh, path);
+  };
+
+  struct Case {
+    const char* what;
+    int when;  // 1 after the first read, 2 before the confirming one
+    std::function<void()> save;
+    bool everyTime;  // at every read, not only the first
+  };
+  const Case cases[] = {
+      {"the save finished right after the first read", 1, finishSave, false},
+      {"the save finished before the confirming read", 2, finishSave, false},
+      {"the file replaced by a renamed copy after the first read", 1, replaceByRename, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::writeBytes(path, halfSaved);
+    Spreadsheet tool;
+    int saves = 0;
+    tool.duringReads([&](int when) {
+      if (when == c.when && saves == 0) {
+        ++saves;
+        c.save();
       }
-    } catch (const AutomationError& e) {
-      EXPECT_NE(e.reason().find(kChanging), std::string::npos) << e.reason();
-      ++told;
-    }
+    });
+    auto book = tool.bind(path);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(versionOf(valuesOf(*book)), 1);
+    EXPECT_EQ(tool.parseCount(), 1);
   }
-  stop = true;
-  editor.join();
-  std::cout << "[ Lesen beim Speichern ] " << saves << " Speicherungen, " << read[0] << " + "
-            << read[1] << " Lesungen einer Fassung, " << told << " mit Hinweis, " << mixed
-            << " gemischt, längste Pause in einer Speicherung " << longestPause << " µs\n";
-  EXPECT_EQ(mixed, 0) << "längste Pause in einer Speicherung: " << longestPause << " µs";
-  EXPECT_GT(read[0], 0);
-  EXPECT_GT(read[1], 0);
+
+  // Saved anew after every first read: the same bytes twice never come.
+  test::writeBytes(path, before);
+  Spreadsheet tool;
+  int saves = 0;
+  tool.duringReads([&](int when) {
+    if (when == 1) inPlace((*versions_)[static_cast<std::size_t>(++saves % 2)], 0);
+  });
+  try {
+    tool.bind(path);
+    ADD_FAILURE() << "no error";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.reason(), "Die Arbeitsmappe »" + path + "« " + kChanging +
+                              " (sie wird wohl gerade gespeichert); bitte versuchen Sie es gleich "
+                              "noch einmal");
+  }
+  EXPECT_EQ(saves, 5);
+  EXPECT_EQ(tool.parseCount(), 0);
 }
 
 TEST_F(ChangingWorkbook, ASameSizeReplacementKeepingTheTimeIsNoticedByItsContent) {
