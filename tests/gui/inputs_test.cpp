@@ -11,6 +11,7 @@
 #include "core/titleblock/frm_bk_info.h"
 #include "gui/binding.h"
 #include "gui_fixture.h"
+#include "patience.h"
 
 namespace bk::guitest {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(GuiTest, EnteringAnInputSelectsItsWholeTextExactlyWhereListed) {
     }
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kPatienceMs));
 
     for (const bool byMouse : {true, false}) {
       SCOPED_TRACE(byMouse ? "click" : "Tab");
@@ -120,7 +121,7 @@ TEST_F(GuiTest, EnteringAnInputSelectsItsWholeTextExactlyWhereListed) {
         // Whatever the entry deferred has run once this later timer fires.
         bool settled = false;
         QTimer::singleShot(0, window, [&settled] { settled = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, kPatienceMs));
         if (editor->selectedText() == text) selected << input->objectName();
       }
       EXPECT_EQ(selected, selecting);
@@ -180,7 +181,7 @@ TEST_F(GuiTest, TypedComboTextPassesExactlyAsTyped) {
     }
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kPatienceMs));
     for (auto* combo : window->findChildren<QComboBox*>()) {
       for (const Fall& fall : fälle) {
         SCOPED_TRACE((combo->objectName() + u' ' + fall.typed).toStdString());
@@ -205,7 +206,7 @@ TEST_F(GuiTest, TypedComboTextPassesExactlyAsTyped) {
   shell->backFromFits();
   shell->backFromRevisions();
   main().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main(), kPatienceMs));
   shell->run([&] {
     shell->info().cmbBKWerkstoff = ComboBox{"", {"C45", "St37"}};
     shell->info().cmbBkOberfläche = ComboBox{"", {"Ra 0,8", "Ra 1,6"}};

@@ -42,7 +42,12 @@ def reexec_on_display():
     if not number:
         print("Xvfb did not start")
         sys.exit(1)
-    env = dict(os.environ, BK_REAL_PROGRAM_INSIDE="1", BK_SCREEN=screen, DISPLAY=f":{number}")
+    # The accessibility bus puts its socket into the runtime folder, named by the display number
+    # only; a folder of its own keeps a run ending on a number from taking the socket of the next
+    # run that the server gives the same number.
+    runtime = tempfile.mkdtemp(prefix="bk-real-program-")
+    env = dict(os.environ, BK_REAL_PROGRAM_INSIDE="1", BK_SCREEN=screen, DISPLAY=f":{number}",
+               XDG_RUNTIME_DIR=runtime)
     # A screen reader finds no forced switch: the program must come onto the bus by itself.
     env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
     env.pop("QT_ACCESSIBILITY", None)
@@ -54,6 +59,7 @@ def reexec_on_display():
     finally:
         server.terminate()
         server.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
     sys.exit(status)
 
 
@@ -71,7 +77,12 @@ class Failure(Exception):
     pass
 
 
-def wait_for(condition, what, timeout=30.0):
+# Bounds for what is awaited: far above what a loaded machine needs, for they only end a wait
+# that would never end; a wait that ends well ends as soon as its condition holds.
+PATIENCE = 180.0
+
+
+def wait_for(condition, what, timeout=PATIENCE):
     """The condition's first true value, polled until timeout."""
     deadline = time.monotonic() + timeout
     while True:
@@ -165,7 +176,7 @@ class Program:
     def window(self, title):
         return wait_for(lambda: frame(self.app, title), f"window {title!r}")
 
-    def ended(self, timeout=20.0):
+    def ended(self, timeout=PATIENCE):
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -343,6 +354,8 @@ def fensterlage(program):
     sw, sh = (int(v) for v in os.environ["BK_SCREEN"].split("x"))
     p = start(program)
     try:
+        # Where it stands once it shows: the X server may know the window before that.
+        p.window("SolidWorks (Simulation)")
         sim = wait_for(lambda: toplevels().get("SolidWorks (Simulation)"), "the simulator window")
         tool = toplevels()["Dateieigenschaften eintragen"]
         x, y, w, h = sim

@@ -18,6 +18,7 @@
 #include "gui/typing_limit.h"
 #include "gui/wrap_button.h"
 #include "gui_fixture.h"
+#include "patience.h"
 
 namespace bk::guitest {
 namespace {
@@ -422,7 +423,7 @@ TEST_F(GuiTest, TabWalksEachWindowInItsDescriptionsOrder) {
     }
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kPatienceMs));
 
     QStringList expected;
     for (const front::Control& c : layouts[w]->controls) {

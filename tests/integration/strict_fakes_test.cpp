@@ -101,7 +101,8 @@ TEST(StrictFakes, AnOpenerThatEndsWithAnErrorIsToldToTheUser) {
 
   sim::Session session;
   sim::Connector connector{session};
-  xls::Spreadsheet workbooks(opener, std::chrono::milliseconds(2000));
+  // Waited for as long as a loaded machine may take to start and end it.
+  xls::Spreadsheet workbooks(opener, std::chrono::milliseconds(120'000));
   test::RecordingToolkit toolkit;
   test::FixedSystem system;
   system.directory = std::filesystem::path(BK_WORKBOOK_FILE).parent_path().string();

@@ -88,6 +88,7 @@ TEST(Opener, AnOpenerThatEndsWithAnErrorIsReportedOneThatEndsWellOrRunsOnIsNot) 
   struct Fall {
     const char* body;     // the opener's shell script after #!/bin/sh
     const char* failure;  // nullptr: none; else the end of the reason
+    bool runsOn = false;  // keeps running until let go
   };
   const Fall fälle[] = {
       {"exit 3", "(»OPENER« endete mit dem Rückgabewert 3)"},
@@ -95,7 +96,8 @@ TEST(Opener, AnOpenerThatEndsWithAnErrorIsReportedOneThatEndsWellOrRunsOnIsNot) 
        "(»OPENER« endete mit dem Rückgabewert 4)"},
       {"kill -9 $$", "(»OPENER« wurde mit dem Signal 9 beendet)"},
       {"exit 0", nullptr},
-      {"echo $$ > 'WEITER.pid'; while [ ! -e 'WEITER' ]; do sleep 0.01; done; exit 3", nullptr},
+      {"echo $$ > 'WEITER.pid'; while [ ! -e 'WEITER' ]; do sleep 0.01; done; exit 3", nullptr,
+       true},
   };
   int n = 0;
   for (const Fall& fall : fälle) {
@@ -110,8 +112,10 @@ TEST(Opener, AnOpenerThatEndsWithAnErrorIsReportedOneThatEndsWellOrRunsOnIsNot) 
       script << "#!/bin/sh\n" << body << "\n";
     }
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    // A short verdict time: the one that runs on is given up on after it.
-    Spreadsheet spreadsheet(opener, std::chrono::milliseconds(300));
+    // The one that runs on is given up on after a short verdict time; one that ends is waited
+    // for as long as a loaded machine may take to start and end it.
+    Spreadsheet spreadsheet(
+        opener, fall.runsOn ? std::chrono::milliseconds(300) : std::chrono::milliseconds(120'000));
     try {
       spreadsheet.startInstance()->WorkbooksOpen(workbook);
       EXPECT_EQ(fall.failure, nullptr) << "no error";

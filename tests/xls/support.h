@@ -62,9 +62,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Waits for a condition the way a UI test waits for a signal: polling up to a limit.
+// Waits for a condition the way a UI test waits for a signal: polling up to a limit far above
+// what a loaded machine needs, so that only a condition that never comes ends the wait.
 template <typename Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(120)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -29,6 +29,7 @@
 #include "gui/form_widget.h"
 #include "gui/gui_fakes.h"
 #include "gui/outside.h"
+#include "gui/patience.h"
 #include "gui/shell.h"
 #include "sim/automation.h"
 #include "sim/gui/title_block_view.h"
@@ -493,10 +494,12 @@ TEST(SimulatorWindow, IsNoneOfTheToolsWindowsAndNeverHoldsTheToolUp) {
   b.selectDocument("Zeichnung4");
   click(b.sim(), "speichernUnter");
   QInputDialog* question = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    question = b.sim()->findChild<QInputDialog*>("pfadAbfrage");
-    return question && question->isVisible();
-  }));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        question = b.sim()->findChild<QInputDialog*>("pfadAbfrage");
+        return question && question->isVisible();
+      },
+      guitest::kPatienceMs));
   EXPECT_EQ(question->windowModality(), Qt::WindowModal);
   EXPECT_EQ(question->textValue(), R"(C:\Konstruktion\Zahnrad.SLDDRW)");
   click(b.main(), "cmdBkAuslesen");
@@ -629,7 +632,8 @@ TEST(SimulatorWindow, ComesUpOnlyAfterTheToolsWindowHasPainted) {
     click(&shell.infoWindow(), "cmdBkAuslesen");
     EXPECT_EQ(toolkit.shown.back().second, "Die Daten wurden ausgelesen");
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return simulatorUp() && simulatorUp()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return simulatorUp() && simulatorUp()->isVisible(); },
+                                guitest::kPatienceMs));
     qApp->removeEventFilter(&watch);
     EXPECT_TRUE(watch.painted);
     EXPECT_FALSE(watch.simulatorAtFirstPaint);
