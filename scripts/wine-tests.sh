@@ -76,6 +76,7 @@ run_tests() {
     echo "member_coverage.py passes without the table-editing path's calls" >&2
     return 1
   fi
+  cat "$tmp/logs/calls-per-command.txt"
 
   # The program's windows need a display: a virtual one, gone with the step.
   Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$tmp/display" \

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -398,11 +399,22 @@ TEST(CallCounts, PerCommandOnTheDemo) {
               com.toolkit.shown.end());
     EXPECT_FALSE(f.txtBkPaßmaß[0].text.empty());
   }
-  std::printf("%-24s %6s %14s %5s %10s %16s\n", "calls per command", "calls", "GetIDsOfNames",
-              "goal", "time", "time at +1 ms");
+  // Printed, and written beside the logs for the Wine step to show.
+  std::string table;
+  char line[200];
+  std::snprintf(line, sizeof line, "%-24s %6s %14s %5s %10s %16s\n", "calls per command", "calls",
+                "GetIDsOfNames", "goal", "time", "time at +1 ms");
+  table += line;
   for (const Row& r : rows) {
-    std::printf("%-24s %6ld %14ld %5ld %7.0f ms %13.0f ms\n", r.name, r.calls[0], r.names[0],
-                r.goal, r.ms[0], r.ms[1]);
+    std::snprintf(line, sizeof line, "%-24s %6ld %14ld %5ld %7.0f ms %13.0f ms\n", r.name,
+                  r.calls[0], r.names[0], r.goal, r.ms[0], r.ms[1]);
+    table += line;
+  }
+  std::fputs(table.c_str(), stdout);
+  std::ofstream(com::wide(test::logDirectory() + "\\calls-per-command.txt").c_str(),
+                std::ios::binary)
+      << table;
+  for (const Row& r : rows) {
     RecordProperty(r.name, static_cast<int>(r.calls[0]));
     // The latency changes the time, never the calls.
     EXPECT_EQ(r.calls[1], r.calls[0]) << r.name;
