@@ -733,6 +733,7 @@ class SheetReader {
     }
     if (inTable) {
       table_ = Table::inside;
+      if (r.type != kDbCell && !blockStart_) blockStart_ = r.offset;
     } else if (table_ == Table::inside && r.type != kContinue) {
       table_ = Table::after;
     }
@@ -805,8 +806,11 @@ class SheetReader {
         // 0: a block without rows that hold data.
         if (back != 0) {
           if (back > r.offset) broken(r, "verweist vor den Anfang der Daten");
-          dbCellTargets_.push_back({r.offset, r.offset - back});
+          // Its block's first record: a ROW record, or where a writer puts no ROW records for
+          // the block (Gnumeric, for rows of formatted blanks only) its first cell.
+          if (r.offset - back != blockStart_) dbCellTargets_.push_back({r.offset, r.offset - back});
         }
+        blockStart_.reset();
         break;
       }
       default:
@@ -873,20 +877,6 @@ class SheetReader {
       if (described && span->first < span->end && (column < span->first || column >= span->end)) {
         throw Damage{at(row, column) + ": liegt außerhalb der Spalten " + columnName(span->first) +
                      " bis " + columnName(span->end - 1u) + ", die seine Zeile angibt"};
-      }
-    }
-
-    // A row that names its columns has a cell in the last of them: writers count up to the
-    // last cell they write (some count from A, so the first column is not held to it).
-    std::size_t next = 0;  // the first cell after the row looked at
-    for (const RowSpan& r : rows) {
-      if (r.first >= r.end) continue;
-      while (next < cells.size() && CellRun::row(cells[next]) <= r.row) ++next;
-      if (next == 0 || CellRun::row(cells[next - 1]) != r.row ||
-          CellRun::column(cells[next - 1]) != r.end - 1u) {
-        throw Damage{where_ + ", Zeile " + std::to_string(r.row + 1u) +
-                     ": die Zeile reicht bis Spalte " + columnName(r.end - 1u) +
-                     ", doch dort steht keine Zelle"};
       }
     }
   }
@@ -1115,7 +1105,8 @@ class SheetReader {
   bool indexSeen_ = false;
   std::vector<std::pair<std::size_t, std::size_t>> indexTargets_;   // INDEX at, DBCELL wanted
   std::vector<std::pair<std::size_t, std::size_t>> dbCellTargets_;  // DBCELL at, ROW wanted
-  bool ordered_ = true;  // every cell so far after the one before it
+  std::optional<std::size_t> blockStart_;  // the first record of the row block being read
+  bool ordered_ = true;                    // every cell so far after the one before it
   std::uint32_t lastPlace_ = 0;
   enum class Table { before, inside, after } table_ = Table::before;
 };

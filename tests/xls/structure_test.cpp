@@ -330,18 +330,6 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"one sheet without the extent the other gives",
                 [](Book& b) { replace(b.sheets[1].body, dimensions(1, 2, 0, 1), Bytes{}); },
                 {kSecond + ": gibt den Bereich seiner Zellen nicht an, anders als " + kFirst}},
-        // The cell table's last cell, its type damaged into one that holds no cell; without a
-        // row block after it, only its row tells.
-        Damaged{"a row without a cell in its last column",
-                [](Book& b) {
-                  replace(b.sheets[0].body, index(1), Bytes{});
-                  replace(b.sheets[0].body, dbCell(3), Bytes{});
-                  Bytes skipped = number(2, 1, 8);
-                  skipped[0] = 0x90;
-                  skipped[1] = 0x00;
-                  replace(b.sheets[0].body, number(2, 1, 8), skipped);
-                },
-                {kFirst + ", Zeile 3: die Zeile reicht bis Spalte B, doch dort steht keine Zelle"}},
         Damaged{"globals without a sheet entry",
                 [](Book& b) { b.sheets.clear(); },
                 {"die Arbeitsmappen-Daten nennen kein einziges Blatt"}},
@@ -375,8 +363,6 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Book& b) {
                   replace(b.sheets[0].body, index(1), Bytes{});
                   replace(b.sheets[0].body, dbCell(3), Bytes{});
-                  // Row 3 then names no columns, so that only the data after the end tell.
-                  replace(b.sheets[0].body, row(2, 0, 2), row(2, 0, 0));
                   replace(b.sheets[0].body, labelSst(2, 0, 2), kEof);
                 },
                 {kFirst + ": endet bei Byte", "doch bis zum Beginn von " + kSecond,
@@ -523,6 +509,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Sheet("Diagramm", concat({record(0x1033, {}), record(0x1034, {})}), 2));
                 },
                 {}}));
+
+// What real workbooks hold beside values, as xlwt, LibreOffice and Gnumeric write it: formatted
+// blanks and runs of them, rows with only a height or a format, cells starting far right, empty
+// sheets and one of formatted blanks only. Every rule of the reader must let all of it through.
+TEST(Producers, ReadFormattedBlanksEmptyRowsAndEmptySheets) {
+  const auto reference =
+      parseWorkbook(test::bytesOf(test::fixture("formatting_xlwt.xls")), "formatting_xlwt.xls");
+  ASSERT_EQ(reference.sheets.size(), 5u);
+  const SheetData& formatted = reference.sheets[1];
+  EXPECT_EQ(formatted.cell(0, 0), CellValue("Kopf"));
+  EXPECT_EQ(formatted.cell(0, 1), CellValue());
+  EXPECT_EQ(formatted.cell(1, 1), CellValue(12.5));
+  EXPECT_EQ(formatted.cell(6, 3), CellValue("spät"));
+  EXPECT_EQ(formatted.cell(6, 5), CellValue(7.0));
+  EXPECT_EQ(formatted.cell(9, 1), CellValue("x"));
+  EXPECT_EQ(reference.sheets[4].cell(199, 0), CellValue("Z199"));
+  EXPECT_EQ(reference.sheets[4].cell(199, 1), CellValue(298.5));
+  for (const char* file : {"formatting_libreoffice.xls", "formatting_gnumeric.xls"}) {
+    SCOPED_TRACE(file);
+    const auto copy = parseWorkbook(test::bytesOf(test::fixture(file)), file);
+    ASSERT_EQ(copy.sheets.size(), reference.sheets.size());
+    for (std::size_t s = 0; s < reference.sheets.size(); ++s) {
+      EXPECT_EQ(copy.sheets[s].name(), reference.sheets[s].name());
+      for (std::uint16_t r = 0; r < 256; ++r) {
+        for (std::uint16_t c = 0; c < 16; ++c) {
+          ASSERT_EQ(copy.sheets[s].cell(r, c), reference.sheets[s].cell(r, c))
+              << "Blatt " << s + 1 << " " << r << "/" << c;
+        }
+      }
+    }
+  }
+}
 
 // Real producers' copies of the sample workbook read cell for cell as the original.
 TEST(Producers, ReadTheSampleWorkbookAsItsOriginal) {

@@ -396,21 +396,79 @@ def one_fault_of_each_kind():
 SAMPLE = os.path.join(HERE, "..", "..", "..", "data", "Blattkopf.xls")
 
 
-def producer_copies():
-    """The sample workbook saved again by LibreOffice and by Gnumeric, where they are installed."""
+def copies_of(source, stem):
+    """A workbook saved again by LibreOffice and by Gnumeric, where they are installed."""
     out = {}
     with tempfile.TemporaryDirectory() as tmp:
         if shutil.which("soffice"):
             subprocess.run(["soffice", "--headless", "--calc", "--convert-to", "xls:MS Excel 97",
-                            "--outdir", tmp, SAMPLE], check=True, capture_output=True)
-            with open(os.path.join(tmp, "Blattkopf.xls"), "rb") as f:
-                out["libreoffice_sample.xls"] = f.read()
+                            "--outdir", tmp, source], check=True, capture_output=True)
+            name = os.path.splitext(os.path.basename(source))[0] + ".xls"
+            with open(os.path.join(tmp, name), "rb") as f:
+                out[stem + "_libreoffice.xls"] = f.read()
         if shutil.which("ssconvert"):
             target = os.path.join(tmp, "gnumeric.xls")
-            subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8", SAMPLE,
+            subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8", source,
                             target], check=True, capture_output=True)
             with open(target, "rb") as f:
-                out["gnumeric_sample.xls"] = f.read()
+                out[stem + "_gnumeric.xls"] = f.read()
+    return out
+
+
+def producer_copies():
+    """The sample workbook as LibreOffice and Gnumeric save it."""
+    names = {"sample_libreoffice.xls": "libreoffice_sample.xls",
+             "sample_gnumeric.xls": "gnumeric_sample.xls"}
+    return {names[name]: data for name, data in copies_of(SAMPLE, "sample").items()}
+
+
+def formatting_workbook(path):
+    """What real workbooks hold beside values: formatted blank cells and runs of them, rows with
+    only a height or a format, formatted columns, cells starting far right, empty sheets and
+    one with formatted blanks only. Written by xlwt, then saved again by LibreOffice and
+    Gnumeric: all three must read with the same values."""
+    wb = xlwt.Workbook(encoding="utf-8")
+    fmt = xlwt.easyxf("pattern: pattern solid, fore_colour yellow; font: bold on")
+    border = xlwt.easyxf("borders: left thin, right thin, top thin, bottom thin")
+    wb.add_sheet("Leer")
+    ws = wb.add_sheet("Formatiert")
+    ws.write(0, 0, "Kopf", fmt)
+    ws.write(0, 1, "", fmt)
+    ws.write(1, 0, "Welle")
+    ws.write(1, 1, 12.5)
+    ws.write(1, 3, None, border)
+    for c in range(4, 9):
+        ws.write(2, c, None, border)
+    ws.row(4).height_mismatch = True
+    ws.row(4).height = 600
+    ws.row(5).set_style(fmt)
+    ws.write(6, 3, "spät")
+    ws.write(6, 5, 7)
+    ws.col(2).width = 6000
+    ws.col(7).set_style(fmt)
+    ws.write(9, 0, 1)
+    ws.write(9, 1, "x", fmt)
+    ws.write(9, 2, None, fmt)
+    only = wb.add_sheet("NurFormat")
+    only.write(3, 3, None, fmt)
+    only.write(3, 4, None, fmt)
+    wb.add_sheet("AuchLeer")
+    numbers = wb.add_sheet("Zahlen")
+    for r in range(200):
+        numbers.write(r, 0, "Z%d" % r)
+        numbers.write(r, 1, r * 1.5)
+        if r % 7 == 0:
+            numbers.write(r, 4, None, border)
+    wb.save(path)
+
+
+def formatting_fixtures():
+    out = {}
+    path = os.path.join(HERE, "formatting_xlwt.xls")
+    formatting_workbook(path)
+    with open(path, "rb") as f:
+        out["formatting_xlwt.xls"] = f.read()
+    out.update(copies_of(path, "formatting"))
     return out
 
 
@@ -447,6 +505,8 @@ def main():
 
     for name, data in producer_copies().items():
         written[name] = (data, None)
+    for name, data in formatting_fixtures().items():
+        written[name] = (data, workbook_stream(data))
 
     seed_sample(written)
 
