@@ -542,6 +542,29 @@ TEST(Producers, ReadFormattedBlanksEmptyRowsAndEmptySheets) {
   }
 }
 
+// Formulas with text, number and error results, a merged cell with a note, a row with only a
+// height, a hidden and an empty sheet, as LibreOffice writes them and Gnumeric after it.
+TEST(Producers, ReadFormulasNotesAndHiddenSheets) {
+  for (const char* file : {"formulas_libreoffice.xls", "formulas_gnumeric.xls"}) {
+    SCOPED_TRACE(file);
+    const auto data = parseWorkbook(test::bytesOf(test::fixture(file)), file);
+    ASSERT_EQ(data.sheets.size(), 3u);
+    const SheetData& f = data.sheets[0];
+    EXPECT_EQ(f.cell(0, 1), CellValue("Wert"));
+    EXPECT_EQ(f.cell(1, 2), CellValue("ax"));
+    EXPECT_EQ(f.cell(3, 2), CellValue("cx"));
+    EXPECT_EQ(f.cell(2, 3), CellValue(6.0));
+    EXPECT_EQ(f.cell(3, 3), CellValue(8.0));
+    EXPECT_EQ(f.cell(4, 0), CellValue());
+    EXPECT_EQ(f.cell(5, 0), CellValue("verbunden"));
+    // LibreOffice keeps TRUE as the number 1 in a truth-value format, and writes it so.
+    EXPECT_EQ(f.cell(5, 2), CellValue(1.0));
+    EXPECT_EQ(f.cell(5, 3), CellValue::error(kErrorValueBase + 7));
+    EXPECT_EQ(data.sheets[1].cell(0, 0), CellValue("geheim"));
+    EXPECT_EQ(data.sheets[2].lastRow(), 0u);
+  }
+}
+
 // Real producers' copies of the sample workbook read cell for cell as the original.
 TEST(Producers, ReadTheSampleWorkbookAsItsOriginal) {
   const auto original = parseWorkbook(test::bytesOf(BK_SAMPLE_WORKBOOK), "Blattkopf.xls");

@@ -462,6 +462,29 @@ def formatting_workbook(path):
     wb.save(path)
 
 
+def formula_fixtures():
+    """formulas_notes_hidden.fods (formulas with text and number results, an error result, a
+    merged cell with a note, a row with only a height, a hidden and an empty sheet) as
+    LibreOffice saves it, and that copy saved again by Gnumeric."""
+    out = {}
+    if not shutil.which("soffice"):
+        return out
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run(["soffice", "--headless", "--calc", "--convert-to", "xls:MS Excel 97",
+                        "--outdir", tmp, os.path.join(HERE, "formulas_notes_hidden.fods")],
+                       check=True, capture_output=True)
+        with open(os.path.join(tmp, "formulas_notes_hidden.xls"), "rb") as f:
+            out["formulas_libreoffice.xls"] = f.read()
+        if shutil.which("ssconvert"):
+            target = os.path.join(tmp, "gnumeric.xls")
+            subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8",
+                            os.path.join(tmp, "formulas_notes_hidden.xls"), target],
+                           check=True, capture_output=True)
+            with open(target, "rb") as f:
+                out["formulas_gnumeric.xls"] = f.read()
+    return out
+
+
 def formatting_fixtures():
     out = {}
     path = os.path.join(HERE, "formatting_xlwt.xls")
@@ -505,7 +528,7 @@ def main():
 
     for name, data in producer_copies().items():
         written[name] = (data, None)
-    for name, data in formatting_fixtures().items():
+    for name, data in {**formatting_fixtures(), **formula_fixtures()}.items():
         written[name] = (data, workbook_stream(data))
 
     seed_sample(written)
