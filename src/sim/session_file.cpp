@@ -47,10 +47,92 @@ Position positionOf(std::string_view text, std::size_t offset) {
   return p;
 }
 
-// nlohmann's own text after its "[json.exception...] parse error at line L, column C: ".
-std::string parseDetail(const std::string& what) {
-  const auto colon = what.find(": ");
-  return colon == std::string::npos ? what : what.substr(colon + 2);
+// What the parser calls a kind of token, as a designer editing the file would call it.
+std::string tokenText(std::string_view name) {
+  static const std::pair<std::string_view, std::string_view> names[] = {
+      {"end of input", "das Dateiende"},
+      {"string literal", "ein Text in Anführungszeichen"},
+      {"number literal", "eine Zahl"},
+      {"true literal", "»true«"},
+      {"false literal", "»false«"},
+      {"null literal", "»null«"},
+      {"'[', '{', or a literal",
+       "ein Wert (Text in Anführungszeichen, Zahl, true, false, [ oder {)"},
+      {"'['", "»[«"},
+      {"']'", "»]«"},
+      {"'{'", "»{«"},
+      {"'}'", "»}«"},
+      {"':'", "»:«"},
+      {"','", "»,«"},
+  };
+  for (const auto& [english, german] : names) {
+    if (name == english) return std::string(german);
+  }
+  return "ein unbekanntes Zeichen";
+}
+
+// The parser's explanation (English, from the library) told in German: what stands at the place
+// and what belongs there. `last` is the character the parser stopped at.
+std::string syntaxReason(const std::string& what, char last) {
+  const auto dash = what.find(" - ");
+  const std::string detail = dash == std::string::npos ? what : what.substr(dash + 3);
+  const bool inKey = what.find("while parsing object key") != std::string::npos;
+  const auto starts = [&](std::string_view prefix) { return detail.rfind(prefix, 0) == 0; };
+  if (starts("unexpected ")) {
+    const auto semicolon = detail.find("; expected ");
+    const std::string found =
+        detail.substr(11, semicolon == std::string::npos ? std::string::npos : semicolon - 11);
+    if (found == "end of input") {
+      return "die Datei endet mitten in den Daten (fehlt eine schließende Klammer »]« oder »}«?)";
+    }
+    const std::string expected =
+        semicolon == std::string::npos ? std::string() : detail.substr(semicolon + 11);
+    std::string reason = "hier steht " + tokenText(found);
+    if (!expected.empty()) {
+      reason += ", erwartet wird " + (inKey && expected == "string literal"
+                                          ? std::string("ein Feldname in Anführungszeichen")
+                                          : tokenText(expected));
+    }
+    // The slips of a hand edit that lead here most often.
+    const bool closes = found == "']'" || found == "'}'";
+    if (found == "','" || (closes && expected != "']'" && expected != "'}'")) {
+      reason += " – ein Komma zu viel?";
+    } else if (expected == "']'" || expected == "'}'") {
+      reason += " – fehlt davor ein Komma?";
+    } else if (inKey && (found == "'{'" || found == "'['")) {
+      reason += " – fehlt davor ein »}«?";
+    }
+    return reason;
+  }
+  if (starts("invalid literal")) {
+    if (last == '\'')
+      return "Texte und Feldnamen stehen in doppelten Anführungszeichen \"…\", nicht in '…'";
+    if (last == '/' || last == '#') return "Kommentare sind in der Sitzungsdatei nicht erlaubt";
+    return "ein Wort ohne Anführungszeichen: ohne sie sind nur true, false und null erlaubt";
+  }
+  if (starts("invalid string: ill-formed UTF-8")) {
+    return "die Datei ist nicht in UTF-8 gespeichert (ein Zeichen wie ä, ö, ü oder ß ist anders "
+           "kodiert); bitte als UTF-8 speichern";
+  }
+  if (starts("invalid string: control character U+000A") ||
+      starts("invalid string: control character U+000D") || starts("invalid string: missing")) {
+    return "ein Text endet nicht mit »\"« in derselben Zeile";
+  }
+  if (starts("invalid string: control character")) {
+    return "ein Text enthält ein Steuerzeichen (etwa einen Tabulator); in einem Text schreibt man "
+           "es als \\t";
+  }
+  if (starts("invalid string: forbidden character after backslash")) {
+    return "nach »\\« steht ein Zeichen, das dort nicht stehen darf; ein »\\« im Text, etwa in "
+           "einem Windows-Pfad, wird doppelt geschrieben: »C:\\\\Konstruktion«";
+  }
+  if (starts("invalid string")) {
+    return "ein Zeichen nach »\\u« ist ungültig (erwartet werden vier Hexadezimalziffern eines "
+           "gültigen Zeichens)";
+  }
+  if (starts("invalid number")) return "eine Zahl ist unvollständig";
+  if (starts("invalid BOM")) return "der Anfang der Datei ist beschädigt";
+  return "die Daten sind hier nicht lesbar";
 }
 
 // Input quoted in a message is cut to its first few characters: a message stays readable
@@ -194,8 +276,14 @@ class Parser {
       failAtOffset(file_, text_, numberStart(position),
                    "die Zahl " + inQuotes(token) + " ist zu groß (höchstens etwa 1,8e308)");
     }
-    failAtOffset(file_, text_, position == 0 ? 0 : position - 1,
-                 "kein gültiges JSON (" + excerpt(parseDetail(error.what()), 120) + ")");
+    const std::size_t at = position == 0 ? 0 : position - 1;
+    const bool blank = std::all_of(text_.begin(), text_.end(), [](char c) {
+      return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    failAtOffset(file_, text_, at,
+                 blank ? std::string("die Datei ist leer")
+                       : "kein gültiges JSON: " +
+                             syntaxReason(error.what(), text_[std::min(at, text_.size() - 1)]));
   }
 
  private:
@@ -283,12 +371,12 @@ class Reader {
   // An object with no keys beyond the allowed ones; a mistyped key would else be ignored.
   void object(const Json& j, const std::string& where,
               const std::vector<std::string>& allowed) const {
-    if (!j.is_object()) fail(where, "erwartet ein Objekt {…}");
+    if (!j.is_object()) failAt(j, where, "erwartet ein Objekt {…}");
     for (const auto& [key, value] : j.items()) {
       if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
         std::string list;
         for (const auto& a : allowed) list += (list.empty() ? "" : ", ") + a;
-        fail(where, "unbekanntes Feld " + inQuotes(key) + " (erlaubt: " + list + ")");
+        failAt(value, where, "unbekanntes Feld " + inQuotes(key) + " (erlaubt: " + list + ")");
       }
     }
   }
@@ -297,7 +385,7 @@ class Reader {
                     bool required) const {
     auto it = obj.find(key);
     if (it == obj.end()) {
-      if (required) fail(where, "Feld »" + std::string(key) + "« fehlt");
+      if (required) failAt(obj, where, "Feld »" + std::string(key) + "« fehlt");
       return nullptr;
     }
     return &*it;
@@ -307,19 +395,19 @@ class Reader {
                    std::optional<std::string> fallback = std::nullopt) const {
     const Json* j = field(obj, key, where, !fallback);
     if (!j) return *fallback;
-    if (!j->is_string()) fail(where + "." + key, "erwartet einen Text \"…\"");
+    if (!j->is_string()) failAt(*j, where + "." + key, "erwartet einen Text \"…\"");
     return j->get<std::string>();
   }
 
   bool flag(const Json& obj, const char* key, const std::string& where, bool fallback) const {
     const Json* j = field(obj, key, where, false);
     if (!j) return fallback;
-    if (!j->is_boolean()) fail(where + "." + key, "erwartet true oder false");
+    if (!j->is_boolean()) failAt(*j, where + "." + key, "erwartet true oder false");
     return j->get<bool>();
   }
 
   double number(const Json& j, const std::string& where) const {
-    if (!j.is_number()) fail(where, "erwartet eine Zahl");
+    if (!j.is_number()) failAt(j, where, "erwartet eine Zahl");
     return j.get<double>();
   }
 
@@ -335,7 +423,7 @@ class Reader {
     const Json* j = field(obj, key, where, false);
     if (!j) return std::nullopt;
     const std::string at = where + "." + key;
-    if (!j->is_number()) fail(at, "erwartet eine ganze Zahl");
+    if (!j->is_number()) failAt(*j, at, "erwartet eine ganze Zahl");
     const auto tooSmall = [&] {
       failAt(*j, at, numberText(*j) + " ist zu klein (mindestens " + std::to_string(min) + ")");
     };
@@ -360,7 +448,7 @@ class Reader {
   }
 
   const Json& array(const Json& j, const std::string& where) const {
-    if (!j.is_array()) fail(where, "erwartet eine Liste […]");
+    if (!j.is_array()) failAt(j, where, "erwartet eine Liste […]");
     return j;
   }
 
@@ -379,11 +467,12 @@ class Reader {
       const Json& p = (*list)[i];
       object(p, at, {"name", "type", "value"});
       const std::string name = text(p, "name", at);
-      if (name.empty()) fail(at + ".name", "ein Eigenschaftsname darf nicht leer sein");
+      if (name.empty())
+        failAt(p.at("name"), at + ".name", "ein Eigenschaftsname darf nicht leer sein");
       const std::string type = text(p, "type", at, kTextType);
       if (type.empty()) fail(at + ".type", "ein Eigenschaftstyp darf nicht leer sein");
       if (!out.add(name, type, text(p, "value", at, ""))) {
-        fail(at, "die Eigenschaft " + inQuotes(name) + " kommt zweimal vor");
+        failAt(p, at, "die Eigenschaft " + inQuotes(name) + " kommt zweimal vor");
       }
     }
     return out;
@@ -503,7 +592,7 @@ class Reader {
 
   Read document(const Json& j, std::size_t index) const {
     std::string where = "documents[" + std::to_string(index) + "]";
-    if (!j.is_object()) fail(where, "erwartet ein Objekt {…}");
+    if (!j.is_object()) failAt(j, where, "erwartet ein Objekt {…}");
     Read r;
     DocumentData& d = r.doc;
     // The title first: every later message names the document by it.
@@ -514,8 +603,9 @@ class Reader {
     const std::string kindText = text(j, "kind", where);
     const std::optional<long> kind = kindFromName(kindText);
     if (!kind) {
-      fail(where + ".kind",
-           "erwartet \"part\", \"assembly\" oder \"drawing\", nicht \"" + excerpt(kindText) + "\"");
+      failAt(
+          j.at("kind"), where + ".kind",
+          "erwartet \"part\", \"assembly\" oder \"drawing\", nicht \"" + excerpt(kindText) + "\"");
     }
     std::vector<std::string> allowed = {"kind",       "path",     "title",
                                         "loaded",     "visible",  "active",
@@ -568,7 +658,8 @@ class Reader {
         for (std::size_t i = 0; i < components->size(); ++i) {
           const Json& c = (*components)[i];
           if (!c.is_string()) {
-            fail(where + ".components[" + std::to_string(i) + "]", "erwartet einen Pfad \"…\"");
+            failAt(c, where + ".components[" + std::to_string(i) + "]",
+                   "erwartet einen Pfad \"…\"");
           }
           d.components.push_back(c.get<std::string>());
         }

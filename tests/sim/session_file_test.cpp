@@ -172,6 +172,62 @@ TEST(SessionFile, TextThatIsNoJsonNamesFileLineAndColumn) {
   }
 }
 
+// Slips of a hand edit: each told in German, without the parser's English, at its line and
+// column (counted in characters, so the umlauts before the place do not shift it).
+TEST(SessionFile, HandWrittenSlipsAreToldInGermanAtTheirPlace) {
+  const std::string head = "{\n  \"documents\": [\n    {\"kind\": \"part\", ";
+  struct Case {
+    std::string text;
+    int line, column;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {head + "\"path\": \"C:\\Konstruktion\\Welle.SLDPRT\"}\n  ]\n}", 3, 34,
+       "ein »\\« im Text, etwa in einem Windows-Pfad, wird doppelt geschrieben"},
+      {head + "'path': 'A'}\n  ]\n}", 3, 22, "doppelten Anführungszeichen"},
+      {"{\n  // Demo\n  \"documents\": []\n}", 2, 3, "Kommentare sind"},
+      {head + "\"path\": \"A\",}\n  ]\n}", 3, 34,
+       "erwartet wird ein Feldname in Anführungszeichen – ein Komma zu viel?"},
+      {head + "\"path\": \"A\"},\n  ]\n}", 4, 3, "ein Komma zu viel?"},
+      {head + "\"path\": \"A\"}\n    {\"kind\": \"part\"}\n  ]\n}", 4, 5, "fehlt davor ein Komma?"},
+      {head + "\"path\": \"A\", \"loaded\": ture}\n  ]\n}", 3, 46, "nur true, false und null"},
+      {head + "\"title\": \"Maß\n\"}]}", 3, 35, "endet nicht mit »\"« in derselben Zeile"},
+      {head + "\"title\": \"Maß\tx\"}]}", 3, 35, "Steuerzeichen"},
+      {head + "\"title\": \"Ma\xdf\"}]}", 3, 35, "nicht in UTF-8 gespeichert"},
+      {head + "\"path\": \"A\"}", 3, 34, "die Datei endet mitten in den Daten"},
+      {" \n ", 2, 2, "die Datei ist leer"},
+      {head + "\"path\": \"Ä\", \"loaded\": \"ja\"}\n  ]\n}", 3, 45,
+       ".loaded: erwartet true oder false"},
+      {head + "\"path\": \"Ä\", \"visibel\": true}\n  ]\n}", 3, 46, "unbekanntes Feld »visibel«"},
+      {head + "\"path\": \"A\", \"density\": \"7850\"}\n  ]\n}", 3, 46,
+       ".density: erwartet eine Zahl"},
+      {head + "\"path\": \"A\", \"properties\": [\n      {\"value\": \"x\"}]}\n  ]\n}", 4, 7,
+       "properties[0]: Feld »name« fehlt"},
+      {"{\"documents\": [\n  {\"kind\": \"Teil\", \"path\": \"A\"}]}", 2, 12,
+       "kind: erwartet \"part\", \"assembly\" oder \"drawing\", nicht \"Teil\""},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    try {
+      loadSessionText(s, c.text, "probe.json");
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const SessionFileError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(e.line(), c.line) << message;
+      EXPECT_EQ(e.column(), c.column) << message;
+      EXPECT_NE(message.find("»probe.json«, Zeile " + std::to_string(c.line) + ", Spalte " +
+                             std::to_string(c.column) + ": "),
+                std::string::npos)
+          << message;
+      EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+      for (const char* english : {"syntax", "error", "unexpected", "expected", "literal", "parsing",
+                                  "invalid", "last read", "input"}) {
+        EXPECT_EQ(message.find(english), std::string::npos) << message;
+      }
+    }
+  }
+}
+
 TEST(SessionFile, AWrongStructureNamesWhereAndWhat) {
   const std::string part = R"({"kind": "part", "path": "C:\\K\\A.SLDPRT"})";
   struct Case {
@@ -230,7 +286,11 @@ TEST(SessionFile, AWrongStructureNamesWhereAndWhat) {
       const std::string message = e.what();
       EXPECT_NE(message.find("»probe.json«"), std::string::npos) << message;
       EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-      EXPECT_EQ(e.line(), 0);
+      // A place in the file is told where there is a value to point at: all on line 1 here.
+      if (e.line() != 0) {
+        EXPECT_EQ(e.line(), 1) << message;
+        EXPECT_NE(message.find("»probe.json«, Zeile 1, Spalte "), std::string::npos) << message;
+      }
     }
   }
 
