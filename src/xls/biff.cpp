@@ -734,11 +734,24 @@ class SheetReader {
     if (inTable) {
       table_ = Table::inside;
       if (r.type != kDbCell && !blockStart_) blockStart_ = r.offset;
-    } else if (table_ == Table::inside && r.type != kContinue) {
+    } else if (table_ == Table::inside && r.type != kContinue && !besideCells(r.type)) {
       table_ = Table::after;
     }
     if ((r.type == kArray || r.type == kTable || r.type == kShrFmla) && previous != kFormula) {
       broken(r, "gehört zu keiner Formel");
+    }
+  }
+
+  // Records about cells that some writers put right after the cells they concern, in the
+  // middle of the cell table (Spreadsheet::WriteExcel: merged ranges and links).
+  static bool besideCells(std::uint16_t type) {
+    switch (type) {
+      case 0x00E5:  // MERGECELLS
+      case 0x01B8:  // HLINK
+      case 0x0800:  // HLINKTOOLTIP
+        return true;
+      default:
+        return false;
     }
   }
 

@@ -565,6 +565,26 @@ TEST(Producers, ReadFormulasNotesAndHiddenSheets) {
   }
 }
 
+// Spreadsheet::WriteExcel puts merged ranges and links right after their cells, in the middle
+// of the cell table, and rows with only a height or a format after the cells.
+TEST(Producers, ReadWhatSpreadsheetWriteExcelWrites) {
+  const auto data = parseWorkbook(test::bytesOf(test::fixture("writeexcel_workbook.xls")), "w.xls");
+  ASSERT_EQ(data.sheets.size(), 4u);
+  const SheetData& list = data.sheets[0];
+  EXPECT_EQ(list.cell(0, 0), CellValue("Name"));
+  for (std::uint16_t r = 1; r <= 150; ++r) {
+    ASSERT_EQ(list.cell(r, 0), CellValue("Eintrag " + std::to_string(r))) << r;
+    ASSERT_EQ(list.cell(r, 1), CellValue(r * 0.25)) << r;
+  }
+  EXPECT_EQ(list.cell(155, 0), CellValue("verbunden"));
+  EXPECT_EQ(list.cell(157, 0), CellValue("Verweis"));  // the cell after the merged range's record
+  EXPECT_EQ(list.cell(170, 200), CellValue("weit rechts"));
+  EXPECT_EQ(list.lastRow(), 171u);
+  EXPECT_EQ(data.sheets[1].lastRow(), 0u);
+  EXPECT_EQ(data.sheets[2].cell(0, 0), CellValue("geheim"));
+  EXPECT_EQ(data.sheets[3].cell(2, 2), CellValue());
+}
+
 // Real producers' copies of the sample workbook read cell for cell as the original.
 TEST(Producers, ReadTheSampleWorkbookAsItsOriginal) {
   const auto original = parseWorkbook(test::bytesOf(BK_SAMPLE_WORKBOOK), "Blattkopf.xls");

@@ -7,7 +7,9 @@ cells, strings split across CONTINUE, RK and MULRK, damage).
 
 Besides, copies of the sample workbook data/Blattkopf.xls as two real spreadsheet programs save
 it (LibreOffice Calc and Gnumeric, Debian's libreoffice-calc-nogui and gnumeric), when they are
-installed; they show that the reader's structure checks accept what real producers write.
+installed; they show that the reader's structure checks accept what real producers write. So
+does a workbook written by Spreadsheet::WriteExcel (libspreadsheet-writeexcel-perl), where
+installed.
 
 Run with /usr/bin/python3 (Debian's python3-xlwt). The output is committed, so the tests never
 need this script.
@@ -485,6 +487,19 @@ def formula_fixtures():
     return out
 
 
+def writeexcel_fixtures():
+    """writeexcel_workbook.pl's workbook, where Spreadsheet::WriteExcel is installed."""
+    if subprocess.run(["perl", "-MSpreadsheet::WriteExcel", "-e", "1"],
+                      capture_output=True).returncode != 0:
+        return {}
+    with tempfile.TemporaryDirectory() as tmp:
+        target = os.path.join(tmp, "writeexcel.xls")
+        subprocess.run(["perl", os.path.join(HERE, "writeexcel_workbook.pl"), target],
+                       check=True, capture_output=True)
+        with open(target, "rb") as f:
+            return {"writeexcel_workbook.xls": f.read()}
+
+
 def formatting_fixtures():
     out = {}
     path = os.path.join(HERE, "formatting_xlwt.xls")
@@ -528,7 +543,8 @@ def main():
 
     for name, data in producer_copies().items():
         written[name] = (data, None)
-    for name, data in {**formatting_fixtures(), **formula_fixtures()}.items():
+    for name, data in {**formatting_fixtures(), **formula_fixtures(),
+                       **writeexcel_fixtures()}.items():
         written[name] = (data, workbook_stream(data))
 
     seed_sample(written)
