@@ -101,6 +101,35 @@ TEST_F(Program, StartsOnTheDemoDrawingWithItsValuesAndTheNoticesOfTheStart) {
   EXPECT_FALSE(expected.cmbBKWerkstoff.items.empty());
 }
 
+// With nothing open in SolidWorks the two notices come before the window, which then shows
+// every list filled and no document.
+TEST_F(Program, StartsWithNoDocumentOpenAfterItsTwoNotices) {
+  const std::string none = scratchFile(
+      "session.json",
+      R"({"format": "blattkopf-session", "version": 1, "application": {"visible": true},)"
+      R"( "documents": []})");
+  test::LocalOffice office(none);
+  com::WindowsSystem windows;
+  office.system.date = windows.today();
+  office.system.format = windows.numberFormat();
+  FrmBkInfo expected(office.platform);
+  expected.Form_Load();
+  ASSERT_EQ(office.toolkit.shown,
+            (test::Meldungen{{"Information", "Es ist keine Zeichnung aktiv"},
+                             {"Information", "Kein SolidWorks Dokument geöffnet"}}));
+
+  Session s({.swServer = {}, .session = none});
+  s.start();
+  EXPECT_EQ(titlesAndTexts(s.startBoxes()), office.toolkit.shown);
+  s.waitAlone(kMain);
+  EXPECT_EQ(s.text(kMain, "txtBkAktDok"), "");
+  EXPECT_EQ(screenTexts(s, kMain, front::bindings(expected)),
+            controlTexts(front::bindings(expected)));
+  EXPECT_EQ(s.items(kMain, "cmbBKWerkstoff"), expected.cmbBKWerkstoff.items);
+  EXPECT_FALSE(expected.cmbBKWerkstoff.items.empty());
+  EXPECT_EQ(s.text(kMain, "cmbBKWerkstoff"), "");
+}
+
 TEST_F(Program, EnterWritesTheDrawingAndItsModelWithTheTextsAsTyped) {
   Session s;
   s.start();
@@ -199,7 +228,7 @@ TEST_F(Program, FitsAreSearchedWrittenAndEachMoveLeavesOneWindow) {
 }
 
 TEST_F(Program, ACallTheServerRefusesGivesOneFehlerBoxAndTheProgramGoesOn) {
-  Session s({.swServer = {"--fail", "EditRebuild"}});
+  Session s({.swServer = {"--fail", "EditRebuild"}, .session = {}});
   s.start();
   s.press(kMain, "cmdBkEintragen");
   const Box box = s.waitBox();

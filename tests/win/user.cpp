@@ -94,6 +94,12 @@ std::string windowsPath(const std::string& unixPath) {
   return p.rfind('\\', 0) == 0 ? "Z:" + p : p;
 }
 
+std::string scratchFile(const std::string& name, const std::string& content) {
+  const std::string path = logDirectory() + "\\" + testName() + "." + name;
+  std::ofstream(wide(path).c_str(), std::ios::binary) << content;
+  return path;
+}
+
 int screenDpi() {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
@@ -213,8 +219,10 @@ Session::Session(const Options& options) {
   };
   swLog_ = stem + ".sw_server.log";
   std::filesystem::remove(wide(swLog_));
-  std::string sw = "\"" + windowsPath(BK_SW_SERVER) + "\" --session \"" +
-                   windowsPath(BK_DEMO_SESSION_FILE) + "\" --log \"" + swLog_ + "\"";
+  const std::string session =
+      options.session.empty() ? windowsPath(BK_DEMO_SESSION_FILE) : options.session;
+  std::string sw = "\"" + windowsPath(BK_SW_SERVER) + "\" --session \"" + session + "\" --log \"" +
+                   swLog_ + "\"";
   for (const auto& o : options.swServer) sw += " " + o;
   const std::string swReady = readyName("sw");
   sw_ = new Process(sw + " --ready " + swReady, swReady);

@@ -61,6 +61,7 @@ class Session {
  public:
   struct Options {
     std::vector<std::string> swServer;  // more options for the SolidWorks server
+    std::string session;                // the SolidWorks server's session file; empty: the demo
   };
   Session() : Session(Options{}) {}
   explicit Session(const Options& options);
@@ -126,6 +127,9 @@ bool waitFor(F condition, std::chrono::milliseconds timeout = std::chrono::secon
     Sleep(20);
   }
 }
+
+// A file of the test's own beside the servers' logs; its path as Windows sees it.
+std::string scratchFile(const std::string& name, const std::string& content);
 
 // The screen's dots per inch as the system tells programs.
 int screenDpi();
