@@ -262,6 +262,43 @@ TEST_F(Program, OnlyBeendenEndsTheProgram) {
   EXPECT_FALSE(IsWindow(main));
 }
 
+// Entering one of the listed inputs selects its whole text, by the mouse as by Tab; the others
+// keep the caret where the system puts it, also when entered by Tab.
+TEST_F(Program, EntrySelectsTheWholeTextOnlyInTheListedInputs) {
+  Session s;
+  s.start();
+  s.waitAlone(kMain);
+  const auto whole = [&](const std::string& name) {
+    return std::pair<int, int>{0, static_cast<int>(wide(s.text(kMain, name)).size())};
+  };
+  for (const char* name : {"txtBkBenennung", "cmbBkModellierer", "txtBkGruppe"}) {
+    ASSERT_GT(whole(name).second, 0) << name;
+    s.click(kMain, name);
+    EXPECT_TRUE(waitFor([&] { return s.selection(kMain, name) == whole(name); }, 10s)) << name;
+  }
+  // By Tab: from the input before each in the tab order.
+  const struct {
+    const char* from;
+    const char* to;
+    bool selectsAll;
+  } tabs[] = {{"cmbBKLieferant", "txtBkBqsKürzel", false},
+              {"txtBkBqsKürzel", "cmbBKBQS", true},
+              {"cmbBkOberfläche", "txtBkStück", true}};
+  for (const auto& t : tabs) {
+    ASSERT_GT(whole(t.to).second, 0) << t.to;
+    s.click(kMain, t.from);
+    ASSERT_TRUE(waitFor([&] { return s.focused() == s.control(kMain, t.from); }, 10s)) << t.from;
+    s.tab();
+    ASSERT_TRUE(waitFor([&] { return s.focused() == s.control(kMain, t.to); }, 10s)) << t.to;
+    if (t.selectsAll) {
+      EXPECT_TRUE(waitFor([&] { return s.selection(kMain, t.to) == whole(t.to); }, 10s)) << t.to;
+    } else {
+      Sleep(300);  // time for a selection that must not come
+      EXPECT_NE(s.selection(kMain, t.to), whole(t.to)) << t.to;
+    }
+  }
+}
+
 // `blattkopf.exe --mappe-pruefen <Mappe>` checks a workbook through Excel, without a window: its
 // report and exit status are those of the same check in this process on the file itself.
 TEST_F(Program, ChecksAWorkbookFromTheCommandLineWithoutAWindow) {

@@ -343,6 +343,51 @@ RECT Session::placeOf(const front::Layout& layout, const std::string& name) {
   return r;
 }
 
+namespace {
+
+// Where the keys and the mouse go in an input: a combo box's field, a text box itself.
+HWND fieldOf(HWND control) {
+  if (classOf(control) == L"ComboBox") {
+    if (HWND edit = FindWindowExW(control, nullptr, L"Edit", nullptr)) return edit;
+  }
+  return control;
+}
+
+}  // namespace
+
+void Session::click(const front::Layout& layout, const std::string& input) {
+  HWND field = fieldOf(control(layout, input));
+  RECT r{};
+  GetClientRect(field, &r);
+  const LPARAM at = MAKELPARAM(3, r.bottom / 2);
+  PostMessageW(field, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(field, WM_LBUTTONUP, 0, at);
+}
+
+void Session::tab() {
+  HWND from = focused();
+  if (!from) throw std::runtime_error("no control has the focus");
+  from = fieldOf(from);
+  PostMessageW(from, WM_KEYDOWN, VK_TAB, 0x000F0001);
+  PostMessageW(from, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u));
+}
+
+HWND Session::focused() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!program_ || !GetGUIThreadInfo(program_->threadId(), &info) || !info.hwndFocus) {
+    return nullptr;
+  }
+  HWND parent = GetParent(info.hwndFocus);
+  return parent && classOf(parent) == L"ComboBox" ? parent : info.hwndFocus;
+}
+
+std::pair<int, int> Session::selection(const front::Layout& layout, const std::string& input) {
+  const auto packed =
+      static_cast<DWORD>(SendMessageW(fieldOf(control(layout, input)), EM_GETSEL, 0, 0));
+  return {LOWORD(packed), HIWORD(packed)};
+}
+
 void Session::press(const front::Layout& layout, const std::string& button) {
   PostMessageW(control(layout, button), BM_CLICK, 0, 0);
 }

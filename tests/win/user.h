@@ -92,6 +92,15 @@ class Session {
   // The control's place in the client area of its window, in the screen's pixels.
   RECT placeOf(const front::Layout& layout, const std::string& name);
 
+  // A left click into an input, as the mouse gives it.
+  void click(const front::Layout& layout, const std::string& input);
+  // The Tab key in the input that has the focus.
+  void tab();
+  // The program's control with the keyboard focus; a combo box for its field.
+  HWND focused() const;
+  // An input's selection: first character and one past the last.
+  std::pair<int, int> selection(const front::Layout& layout, const std::string& input);
+
   // Posted, so that the driver never waits inside a box the click opens.
   void press(const front::Layout& layout, const std::string& button);
   // The Enter key in that input.
