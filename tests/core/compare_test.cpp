@@ -94,6 +94,20 @@ TEST(Compare, DifferencesToTheWindowAndBetweenDrawingAndModelAreMarkedApart) {
             "Modell.");
 }
 
+// The count of fields where drawing and model disagree, in the plural after "in".
+TEST(Compare, SeveralDisagreementsAreCountedInTheDativePlural) {
+  Vergleich t;
+  t.b.welle(werte("Benennung", "Welle", "4"), {});
+  t.b.session.findByPath(test::kWellePrt)->configuration("lang")->properties =
+      werte("Bezeichnung", "Welle lang", "5");
+  t.b.w.Form_Load();
+  ASSERT_TRUE(t.vergleichen());
+  EXPECT_EQ(t.zeile(8), "4 | 4 | 5 | Modell | verschieden");
+  EXPECT_EQ(t.v.txtVglBefund.text,
+            "3 Felder weichen vom Hauptfenster ab; in 2 Feldern unterscheiden sich Zeichnung und "
+            "Modell.");
+}
+
 // The scope a write would use: the configuration the window names for a model with several,
 // the general properties for one configuration and for assemblies.
 TEST(Compare, TheModelIsReadInTheScopeTheWriteWouldUse) {

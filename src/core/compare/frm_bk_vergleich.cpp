@@ -72,8 +72,9 @@ bool bereichWählen(Quelle& q, const std::string& konfiguration) {
   return true;
 }
 
-std::string felder(int n) {
-  return n == 1 ? "1 Feld" : std::to_string(n) + " Felder";
+// After "in": the dative plural.
+std::string inFeldern(int n) {
+  return n == 1 ? "in 1 Feld" : "in " + std::to_string(n) + " Feldern";
 }
 
 }  // namespace
@@ -215,7 +216,7 @@ bool FrmBkVergleich::Vergleichen(FrmBkInfo& w) {
                            : std::to_string(abweichend) + " Felder weichen vom Hauptfenster ab";
   if (modell) {
     befund += uneinig == 0 ? "; Zeichnung und Modell stimmen überein"
-                           : "; in " + felder(uneinig) + " unterscheiden sich Zeichnung und Modell";
+                           : "; " + inFeldern(uneinig) + " unterscheiden sich Zeichnung und Modell";
   }
   txtVglBefund.text = befund + ".";
   return true;
