@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/error.h"
 #include "xls/spreadsheet.h"
 
 namespace bk {
@@ -75,8 +76,8 @@ std::string leserMeldung(const std::string& pfad) {
   try {
     xls::Spreadsheet workbooks;
     workbooks.bind(pfad);
-  } catch (const std::exception& e) {
-    return e.what();
+  } catch (const AutomationError& e) {
+    return e.reason();
   }
   return "(gelesen)";
 }
@@ -197,8 +198,10 @@ TEST(WorkbookCheckProgram, UnreadableWorkbookGivesStatusTwoAndTheReadersMessage)
     const Lauf lauf = starten({"--mappe-pruefen", pfad});
     EXPECT_EQ(lauf.status, 2) << pfad;
     EXPECT_EQ(lauf.out, "") << pfad;
-    EXPECT_EQ(lauf.err,
-              "Die Arbeitsmappe »" + pfad + "« ließ sich nicht prüfen: " + meldung + "\n");
+    // The reader's sentence names the workbook: told alone, without the call that failed.
+    EXPECT_NE(meldung.find("Die Arbeitsmappe »" + pfad + "« "), std::string::npos) << meldung;
+    EXPECT_EQ(lauf.err, meldung + "\n");
+    EXPECT_EQ(lauf.err.find("GetObject"), std::string::npos) << lauf.err;
   }
 }
 

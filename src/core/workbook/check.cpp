@@ -14,6 +14,7 @@
 
 #include "core/fits/letter_blocks.h"
 #include "core/platform/conversions.h"
+#include "core/platform/error.h"
 #include "core/platform/used_range.h"
 #include "core/workbook/workbook.h"
 
@@ -911,6 +912,15 @@ int mappePrüfenAufruf(sheet::Spreadsheet& workbooks, const std::string& pfad,
   std::vector<Befund> gefunden;
   try {
     gefunden = mappePrüfen(workbooks, pfad, format);
+  } catch (const AutomationError& e) {
+    // The reader's own sentence names the workbook and what is wrong with it: told alone,
+    // without the name of the call that reached it.
+    if (e.reason().find(zitat(pfad)) != std::string::npos) {
+      err << e.reason() << "\n";
+    } else {
+      err << "Die Arbeitsmappe " << zitat(pfad) << " ließ sich nicht prüfen: " << e.what() << "\n";
+    }
+    return 2;
   } catch (const std::exception& e) {
     err << "Die Arbeitsmappe " << zitat(pfad) << " ließ sich nicht prüfen: " << e.what() << "\n";
     return 2;
