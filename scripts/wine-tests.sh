@@ -83,8 +83,14 @@ run_tests() {
     >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null || true' EXIT
-  for _ in $(seq 1 100); do
-    grep -q '^[0-9]' "$tmp/display" 2>/dev/null && break
+  # The number is written once the server listens; the bound only ends a start that never comes.
+  local deadline=$((SECONDS + 180))
+  until grep -q '^[0-9]' "$tmp/display" 2>/dev/null; do
+    if ! kill -0 $xvfb 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+      cat "$tmp/xvfb.log"
+      echo "Xvfb told no display." >&2
+      return 1
+    fi
     sleep 0.1
   done
   export DISPLAY=:$(head -1 "$tmp/display")
