@@ -36,6 +36,36 @@ HFONT makeFont(const front::Font& font, int dpi) {
                      DEFAULT_PITCH | FF_DONTCARE, wide(font.family).c_str());
 }
 
+// A caption broken into lines of at most `room` pixels in the font selected into `dc`, after a
+// space or a slash. The buttons break their captions themselves: the system's own breaking
+// (Wine's at least) leaves lines far shorter than the button, and a third line falls out of it.
+std::wstring wrapped(HDC dc, const std::wstring& caption, int room) {
+  const auto width = [dc](const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  const auto trimmed = [](std::wstring text) {
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    return text;
+  };
+  std::wstring result;
+  std::wstring line;
+  std::size_t start = 0;
+  while (start < caption.size()) {
+    std::size_t end = caption.find_first_of(L" /", start);
+    end = end == std::wstring::npos ? caption.size() : end + 1;
+    const std::wstring piece = caption.substr(start, end - start);
+    if (!line.empty() && width(trimmed(line + piece)) > room) {
+      result += trimmed(line) + L"\r\n";
+      line.clear();
+    }
+    line += piece;
+    start = end;
+  }
+  return result + trimmed(line);
+}
+
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_CLIPCHILDREN;  // no system menu: no close box
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 // How far a combo box's list drops below its field, at 96 dpi.
@@ -205,6 +235,16 @@ void Screen::place(int dpi) {
       MoveWindow(child.hwnd, r.x, r.y, r.width, r.height + front::scaled(kListHeight, dpi), TRUE);
     } else {
       MoveWindow(child.hwnd, r.x, r.y, r.width, r.height, TRUE);
+    }
+    if (child.control->kind == front::Kind::Button && !child.control->shadowBack) {
+      // Room for the frame and the text margins on both sides.
+      HDC dc = GetDC(child.hwnd);
+      HGDIOBJ previous = SelectObject(dc, fontOf(*child.control));
+      const std::wstring caption =
+          wrapped(dc, wide(child.control->caption), r.width - front::scaled(12, dpi));
+      SelectObject(dc, previous);
+      ReleaseDC(child.hwnd, dc);
+      SetWindowTextW(child.hwnd, caption.c_str());
     }
   }
   InvalidateRect(window_, nullptr, TRUE);
