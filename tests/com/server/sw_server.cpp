@@ -1,9 +1,11 @@
 // Test server "SldWorks.Application": the simulated SolidWorks behind IDispatch, out of
 // process. Options: --session <json> (the documents), --log <file> (every member called),
 // --busy <n> (reject the first n calls), --fail <member> (every call of it fails in the
-// simulation), --odd <member> (it answers with a date instead of its type), --busy-ms <ms>
-// (reject calls for that long), --latency-ms <ms> (every call takes that long), --fit-text
-// (fit values as one text instead of the array of two texts SolidWorks gives).
+// simulation), --refuse <member> (every call of it answers false and does nothing, as
+// SolidWorks does with a value it will not take), --odd <member> (it answers with a date
+// instead of its type), --busy-ms <ms> (reject calls for that long), --latency-ms <ms> (every
+// call takes that long), --fit-text (fit values as one text instead of the array of two texts
+// SolidWorks gives).
 
 #include <windows.h>
 
@@ -315,6 +317,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   if (const std::string failing = option("fail"); !failing.empty()) {
     session.inject(bk::sim::Fault(failing, {}, 0));
+  }
+  if (const std::string refusing = option("refuse"); !refusing.empty()) {
+    session.inject(bk::sim::Fault::refusing(refusing, {}, 0));
   }
 
   // One application per server, as SolidWorks runs once per desktop.
