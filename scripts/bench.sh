@@ -11,7 +11,7 @@ if ! dpkg-query -W -f='${Status}' libfreexl-dev 2>/dev/null | grep -q "install o
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq || true
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends libfreexl-dev
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends libfreexl-dev
 fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target blattkopf_bench blattkopf_memory_bench \
