@@ -231,6 +231,18 @@ TEST(WorkbookCheck, FitsAndDeviations) {
       {"fit without a letter block",
        [](auto& m) { setze(m, 1, "A4", CellValue{"e8"}); },
        {{1, "A4", "beginnt mit »e«"}}},
+      {"fit beginning with an umlaut",
+       [](auto& m) { setze(m, 1, "A4", CellValue{"Ü7"}); },
+       {{1, "A4", "die Passung »Ü7« beginnt mit »Ü«, für das"}}},
+      {"deviation row of a fit beginning with an umlaut",
+       [](auto& m) {
+         setze(m, 2, "A206", CellValue{"ä9"});
+         setze(m, 2, "B206", CellValue{10.0});
+         setze(m, 2, "C206", CellValue{18.0});
+         setze(m, 2, "D206", CellValue{0.0});
+         setze(m, 2, "E206", CellValue{-0.011});
+       },
+       {{2, "A206", "»ä9« beginnt mit »ä«, für das es keinen Block gibt"}}},
       {"fit without rows in its block",
        [](auto& m) { setze(m, 1, "A4", CellValue{"h7"}); },
        {{1, "A4",

@@ -69,6 +69,13 @@ std::string zitat(const std::string& text) {
   return "»" + text + "«";
 }
 
+// The first character of a text, all of its bytes: a fit may begin with an umlaut.
+std::string erstesZeichen(const std::string& text) {
+  std::size_t länge = 1;
+  while (länge < text.size() && (static_cast<unsigned char>(text[länge]) & 0xC0) == 0x80) ++länge;
+  return text.substr(0, länge);
+}
+
 std::string zeilen(std::int32_t anzahl) {
   return std::to_string(anzahl) + (anzahl == 1 ? " Zeile" : " Zeilen");
 }
@@ -373,7 +380,7 @@ class Prüfung {
         continue;
       }
       melden(befunde, kPassungen, zelle('A', e.zeile),
-             "die Passung " + zitat(e.text) + " beginnt mit " + zitat(e.text.substr(0, 1)) +
+             "die Passung " + zitat(e.text) + " beginnt mit " + zitat(erstesZeichen(e.text)) +
                  ", für das Arbeitsblatt 2 keinen Block hat; sie bekommt nie Abmaße");
     }
     if (!einträge.empty() && !eineMitBlock) {
@@ -529,7 +536,7 @@ class Prüfung {
       const auto eigener = passungen::blockZu(*passung);
       if (!eigener) {
         melden(befunde, kAbmaße, zelle('A', r),
-               zitat(*passung) + " beginnt mit " + zitat(passung->substr(0, 1)) +
+               zitat(*passung) + " beginnt mit " + zitat(erstesZeichen(*passung)) +
                    ", für das es keinen Block gibt; die Zeile wird nie gefunden");
         continue;
       }
