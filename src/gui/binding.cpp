@@ -58,6 +58,7 @@ void Binding::toWidgets() const {
   for (const auto& [widget, control] : texts_) setProgramText(widget, qt(control->text));
   for (auto& [widget, control, shown] : combos_) {
     if (widget->count() != static_cast<int>(shown.size())) shown = itemsOf(widget);
+    bool refilled = false;
     if (control->items != shown) {
       // Filling a list moves the edit text to its first entry; the edit text is set below.
       QStringList items;
@@ -66,9 +67,11 @@ void Binding::toWidgets() const {
       widget->clear();
       widget->addItems(items);
       shown = control->items;
+      refilled = true;
     }
     const QString text = qt(control->text);
-    if (widget->currentText() != text) {
+    // Also when the list's first entry was the text: filling left the cursor at its end.
+    if (widget->currentText() != text || refilled) {
       widget->setEditText(text);
       if (widget->lineEdit()) widget->lineEdit()->setCursorPosition(0);
     }

@@ -231,8 +231,11 @@ TEST_F(GuiTest, ALongValueSetByTheProgramShowsItsStart) {
     shell->info().txtBkAktMod.text = "C:\\Konstruktion\\" + lang + ".SLDPRT";
     shell->info().cmbBKLieferant = ComboBox{lang, {"kurz"}};
     shell->info().cmbBkModellierer.text = lang;
+    // A list filled anew whose first entry is the text: filling put the text in already.
+    shell->info().cmbBkAuftraggeber = ComboBox{lang, {lang, "kurz"}};
   });
-  for (const char* name : {"txtBkBenennung", "txtBkAktMod", "cmbBKLieferant", "cmbBkModellierer"}) {
+  for (const char* name : {"txtBkBenennung", "txtBkAktMod", "cmbBKLieferant", "cmbBkModellierer",
+                           "cmbBkAuftraggeber"}) {
     SCOPED_TRACE(name);
     QLineEdit* editor = editorOf(child<QWidget>(&main(), name));
     ASSERT_NE(editor, nullptr);
