@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -164,12 +165,16 @@ const std::string kOnlyBiff8 = "; gelesen wird nur das Format Excel 97–2003 (.
 
 constexpr std::uint16_t kFormula = 0x0006;
 constexpr std::uint16_t kEof = 0x000A;
+constexpr std::uint16_t kPassword = 0x0013;
 constexpr std::uint16_t kFilePass = 0x002F;
 constexpr std::uint16_t kContinue = 0x003C;
 constexpr std::uint16_t kBoundSheet = 0x0085;
 constexpr std::uint16_t kMulRk = 0x00BD;
 constexpr std::uint16_t kMulBlank = 0x00BE;
 constexpr std::uint16_t kDbCell = 0x00D7;
+constexpr std::uint16_t kMergeCells = 0x00E5;
+constexpr std::uint16_t kHLink = 0x01B8;
+constexpr std::uint16_t kHLinkTooltip = 0x0800;
 constexpr std::uint16_t kRString = 0x00D6;
 constexpr std::uint16_t kSst = 0x00FC;
 constexpr std::uint16_t kLabelSst = 0x00FD;
@@ -186,6 +191,10 @@ constexpr std::uint16_t kTable = 0x0236;
 constexpr std::uint16_t kShrFmla = 0x04BC;
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kBof = 0x0809;
+
+// The class every hyperlink record names: {79EAC9D0-BAF9-11CE-8C82-00AA004BA90B}, as stored.
+constexpr unsigned char kStdLink[] = {0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
+                                      0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
 
 constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kGlobalsKind = 0x0005;
@@ -276,7 +285,7 @@ std::optional<std::size_t> fixedSize(std::uint16_t type) {
     case 0x000F:  // REFMODE
     case 0x0011:  // ITERATION
     case 0x0012:  // PROTECT
-    case 0x0013:  // PASSWORD
+    case kPassword:
     case 0x0019:  // WINDOWPROTECT
     case 0x0022:  // DATEMODE
     case 0x002A:  // PRINTHEADERS
@@ -732,9 +741,22 @@ class SheetReader {
                    ") steht nach dem Ende der Zelltabelle"};
     }
     if (inTable) {
+      // Writers put the cell table right after the sheet's extent; xlwt writes the extent
+      // earlier and the sheet's protection last before the table. Any other record there is
+      // what is left of the table's first record.
+      if (table_ == Table::before && dimensions_ && previous != kDimensions &&
+          previous != kPassword) {
+        broken(r, "beginnt die Zelltabelle an einer Stelle, wo ihr ein Datensatz der Art " +
+                      hex(previous) + " vorangeht");
+      }
       table_ = Table::inside;
       if (r.type != kDbCell && !blockStart_) blockStart_ = r.offset;
     } else if (table_ == Table::inside && r.type != kContinue && !besideCells(r.type)) {
+      // What the table ends with is the next part of the sheet; any other record there is
+      // what is left of the table's last record.
+      if (!afterCells(r.type)) {
+        broken(r, "steht am Ende der Zelltabelle, wo kein Datensatz dieser Art stehen kann");
+      }
       table_ = Table::after;
     }
     if ((r.type == kArray || r.type == kTable || r.type == kShrFmla) && previous != kFormula) {
@@ -746,9 +768,28 @@ class SheetReader {
   // middle of the cell table (Spreadsheet::WriteExcel: merged ranges and links).
   static bool besideCells(std::uint16_t type) {
     switch (type) {
-      case 0x00E5:  // MERGECELLS
-      case 0x01B8:  // HLINK
-      case 0x0800:  // HLINKTOOLTIP
+      case kMergeCells:
+      case kHLink:
+      case kHLinkTooltip:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The records that may follow a cell table: the sheet's drawings and notes, its pivot
+  // tables and consolidation, its window settings.
+  static bool afterCells(std::uint16_t type) {
+    switch (type) {
+      case 0x001C:  // NOTE
+      case 0x0050:  // DCON
+      case 0x005D:  // OBJ
+      case 0x00B0:  // SXVIEW
+      case 0x00EC:  // MSODRAWING
+      case 0x01B6:  // TXO
+      case 0x01C2:  // ENTEXU2
+      case 0x023E:  // WINDOW2
+      case 0x0866:  // HFPICTURE
         return true;
       default:
         return false;
@@ -810,6 +851,31 @@ class SheetReader {
           indexTargets_.push_back({r.offset, u32(d, i)});
         break;
       }
+      case kMergeCells: {
+        // A count, then that many ranges of eight bytes.
+        if (d.size() < 2 || d.size() != 2 + std::size_t{u16(d, 0)} * 8) {
+          broken(r, "passt nicht zu der Zahl verbundener Bereiche, die er angibt");
+        }
+        for (std::size_t at = 2; at < d.size(); at += 8) range(r, d, at);
+        break;
+      }
+      case kHLink: {
+        // The range, then the class of a standard link.
+        if (d.size() < 32) broken(r, "ist zu kurz für einen Verweis");
+        range(r, d, 0);
+        if (!std::equal(std::begin(kStdLink), std::end(kStdLink), d.begin() + 8)) {
+          broken(r, "ist kein Verweis");
+        }
+        break;
+      }
+      case kHLinkTooltip: {
+        // Its own type again, the range, then a text of 16-bit characters.
+        if (d.size() < 12 || d.size() % 2 != 0 || u16(d, 0) != kHLinkTooltip) {
+          broken(r, "ist kein Hinweis zu einem Verweis");
+        }
+        range(r, d, 2);
+        break;
+      }
       case kDbCell: {
         if (d.size() < 4 || (d.size() - 4) % 2 != 0 || (d.size() - 4) / 2 > 32) {
           broken(r, "hat eine unmögliche Länge");
@@ -828,6 +894,15 @@ class SheetReader {
       }
       default:
         break;
+    }
+  }
+
+  // A range of cells as records beside the cells give it: first and last row, first and last
+  // column.
+  void range(const Record& r, Bytes d, std::size_t at) const {
+    if (u16(d, at) > u16(d, at + 2) || u16(d, at + 4) > u16(d, at + 6) ||
+        u16(d, at + 6) >= kColumns) {
+      broken(r, "gibt einen unmöglichen Zellbereich an");
     }
   }
 

@@ -40,6 +40,12 @@ const std::size_t kEach = [] {
   return n ? std::stoul(n) : std::size_t{400};
 }();
 
+// BK_MUTANTS_SEED=n draws other mutants than the fixed ones of the normal run.
+std::mt19937 randomFor(std::uint32_t kind) {
+  const char* n = std::getenv("BK_MUTANTS_SEED");
+  return std::mt19937(kind + (n ? static_cast<std::uint32_t>(std::stoul(n)) * 1000 : 0));
+}
+
 // The sample workbook and its copies as real spreadsheet programs save it.
 struct Subject {
   const char* name;
@@ -168,7 +174,7 @@ TEST_P(Mutants, TheOriginalItselfIsAttributedCompletely) {
 }
 
 TEST_P(Mutants, ChangedBytes) {
-  std::mt19937 random(13);
+  auto random = randomFor(13);
   std::vector<Bytes> mutants;
   for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
@@ -182,7 +188,7 @@ TEST_P(Mutants, ChangedBytes) {
 }
 
 TEST_P(Mutants, ZeroedSectors) {
-  std::mt19937 random(17);
+  auto random = randomFor(17);
   std::vector<Bytes> mutants;
   const std::size_t sectors = original().size() / 512;
   for (std::size_t i = 0; i < each(); ++i) {
@@ -199,7 +205,7 @@ TEST_P(Mutants, ZeroedSectors) {
 }
 
 TEST_P(Mutants, DuplicatedChunks) {
-  std::mt19937 random(19);
+  auto random = randomFor(19);
   std::vector<Bytes> mutants;
   for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
@@ -233,7 +239,7 @@ TEST_P(Mutants, DuplicatedChunks) {
 }
 
 TEST_P(Mutants, Truncated) {
-  std::mt19937 random(23);
+  auto random = randomFor(23);
   std::vector<Bytes> mutants;
   for (std::size_t i = 0; i < each(); ++i) {
     // Half anywhere, half within the last eight sectors, where a cut is hardest to notice.

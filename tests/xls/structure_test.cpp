@@ -439,12 +439,58 @@ INSTANTIATE_TEST_SUITE_P(
                   const std::size_t at = find(s, 0x00D7).at(0);
                   put32(s, at + 4, static_cast<std::uint32_t>(at - find(s, 0x0208).at(0) - 2));
                 }},
+        // A cell record whose type was changed into one of the records that writers put
+        // between cells: it must hold what its new type says.
+        Damaged{"merged ranges whose count does not fit",
+                [](Book& b) {
+                  replace(b.sheets[0].body, labelSst(1, 0, 1), record(0x00E5, cellHead(1, 0)));
+                },
+                {kFirst, "(Art 0x00E5) passt nicht zu der Zahl verbundener Bereiche"}},
+        Damaged{"a merged range ending before it begins",
+                [](Book& b) {
+                  replace(
+                      b.sheets[0].body, labelSst(1, 0, 1),
+                      concat({labelSst(1, 0, 1), record(0x00E5, {1, 0, 2, 0, 1, 0, 0, 0, 1, 0})}));
+                },
+                {kFirst, "(Art 0x00E5) gibt einen unmöglichen Zellbereich an"}},
+        Damaged{"a link of no link class",
+                [](Book& b) {
+                  Bytes link = {1, 0, 1, 0, 0, 0, 0, 0};
+                  link.insert(link.end(), 24, 0x11);
+                  replace(b.sheets[0].body, labelSst(1, 0, 1),
+                          concat({labelSst(1, 0, 1), record(0x01B8, link)}));
+                },
+                {kFirst, "(Art 0x01B8) ist kein Verweis"}},
+        Damaged{"a link's note that is none",
+                [](Book& b) {
+                  replace(b.sheets[0].body, labelSst(1, 0, 1),
+                          concat({labelSst(1, 0, 1), record(0x0800, cellHead(1, 0))}));
+                },
+                {kFirst, "(Art 0x0800) ist kein Hinweis zu einem Verweis"}},
         Damaged{"a cell after the end of the cell table",
                 [](Book& b) {
                   replace(b.sheets[0].body, labelSst(2, 0, 2),
                           concat({record(0x023E, Bytes(18, 0)), labelSst(2, 0, 2)}));
                 },
                 {kFirst, "(Art 0x00FD) steht nach dem Ende der Zelltabelle"}},
+        // A cell record whose type was changed into one of a record that lies elsewhere in a
+        // sheet: at the table's beginning or end, where it takes its cell with it.
+        Damaged{"the cell table's first record turned into another one",
+                [](Book& b) {
+                  replace(b.sheets[1].body, label(1, 0, "Welle"),
+                          concat({record(0x0014, {0, 0, 0}), label(1, 0, "Welle")}));
+                },
+                {kSecond,
+                 "(Art 0x0204) beginnt die Zelltabelle an einer Stelle, wo ihr ein "
+                 "Datensatz der Art 0x0014 vorangeht"}},
+        Damaged{"the cell table's last record turned into another one",
+                [](Book& b) {
+                  replace(b.sheets[1].body, label(1, 0, "Welle"),
+                          concat({label(1, 0, "Welle"), record(0x0014, {0, 0, 0})}));
+                },
+                {kSecond,
+                 "(Art 0x0014) steht am Ende der Zelltabelle, wo kein Datensatz dieser "
+                 "Art stehen kann"}},
         Damaged{"a formula's text without its formula",
                 [](Book& b) {
                   replace(b.sheets[1].body, label(1, 0, "Welle"),
@@ -500,6 +546,15 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Book& b) {
                   replace(b.sheets[0].body, row(0, 0, 1), row(0, 0, 0));
                   replace(b.sheets[0].body, row(1, 0, 2), row(1, 0, 0));
+                },
+                {}},
+        // xlwt: the extent early, the sheet's protection right before the cell table; every
+        // writer: drawings or the window settings right after it.
+        Damaged{"the protection before the cell table, drawings and window after it",
+                [](Book& b) {
+                  replace(b.sheets[1].body, label(1, 0, "Welle"),
+                          concat({record(0x0013, {0, 0}), label(1, 0, "Welle"),
+                                  record(0x00EC, Bytes(8, 0)), record(0x023E, Bytes(18, 0))}));
                 },
                 {}},
         Damaged{"a chart sheet between the worksheets",
