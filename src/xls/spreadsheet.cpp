@@ -121,6 +121,39 @@ std::uint64_t contentHash(const std::vector<unsigned char>& bytes) {
   return h;
 }
 
+// Why the system refused, in German; the library's own texts are English.
+std::string systemReason(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "keine Berechtigung";
+    case ELOOP:
+      return "der Pfad führt über zu viele symbolische Verknüpfungen (wohl im Kreis)";
+    case ENAMETOOLONG:
+      return "der Pfad oder ein Name darin ist zu lang";
+    case EMFILE:
+    case ENFILE:
+      return "zu viele Dateien sind gerade geöffnet";
+    case EIO:
+      return "Ein-/Ausgabefehler des Datenträgers oder der Netzfreigabe";
+    case ESTALE:
+      return "die Datei auf der Netzfreigabe gilt nicht mehr (sie wurde wohl ersetzt)";
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+      return "die Netzfreigabe antwortet nicht";
+    case ENOMEM:
+      return "zu wenig Arbeitsspeicher";
+    case ENXIO:
+    case ENODEV:
+      return "das Gerät dahinter ist nicht vorhanden";
+    default: {
+      const char* name = ::strerrorname_np(err);
+      return "Systemfehler " + std::to_string(err) + (name ? std::string(" (") + name + ")" : "");
+    }
+  }
+}
+
 class File {
  public:
   explicit File(const std::string& path) : path_(path) {
@@ -132,7 +165,7 @@ class File {
       throw AutomationError("GetObject", path, workbookText(path) + " wurde nicht gefunden");
     }
     throw AutomationError("GetObject", path,
-                          workbookText(path) + " ließ sich nicht öffnen: " + std::strerror(err));
+                          workbookText(path) + " ließ sich nicht öffnen: " + systemReason(err));
   }
   ~File() { ::close(fd_); }
   File(const File&) = delete;
@@ -153,10 +186,10 @@ class File {
       const ssize_t n = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
       if (n == 0) break;
       if (n < 0) {
-        if (errno == EINTR) continue;
-        throw AutomationError(
-            "GetObject", path_,
-            workbookText(path_) + " ließ sich nicht lesen: " + std::strerror(errno));
+        const int err = errno;
+        if (err == EINTR) continue;
+        throw AutomationError("GetObject", path_,
+                              workbookText(path_) + " ließ sich nicht lesen: " + systemReason(err));
       }
       done += static_cast<std::size_t>(n);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,32 @@ INSTANTIATE_TEST_SUITE_P(
                               {"Arbeitsblatt 1 (»Eins«)", "Verweis auf seine Daten ist ungültig"}},
                     FaultCase{"encrypted.xls", {"verschlüsselt"}},
                     FaultCase{"excel95_format.xls", {"Excel 5.0/95", "Excel 97–2003"}}));
+
+// What the system says when it refuses the file comes in German, never in its library's English.
+TEST(FaultyFiles, ASystemRefusalIsToldInGerman) {
+  const test::TempDir dir;
+  std::filesystem::create_symlink(dir.file("b.xls"), dir.file("a.xls"));
+  std::filesystem::create_symlink(dir.file("a.xls"), dir.file("b.xls"));
+  struct Case {
+    std::string path, why;
+  };
+  const Case cases[] = {
+      {dir.file("a.xls"),
+       "ließ sich nicht öffnen: der Pfad führt über zu viele symbolische Verknüpfungen (wohl im "
+       "Kreis)"},
+      {dir.file(std::string(300, 'x') + ".xls"),
+       "ließ sich nicht öffnen: der Pfad oder ein Name darin ist zu lang"},
+  };
+  for (const Case& c : cases) {
+    Spreadsheet spreadsheet;
+    try {
+      spreadsheet.bind(c.path);
+      ADD_FAILURE() << c.path << ": bound";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.reason(), "Die Arbeitsmappe »" + c.path + "« " + c.why) << e.reason();
+    }
+  }
+}
 
 struct BytesCase {
   const char* what;
