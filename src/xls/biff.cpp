@@ -754,7 +754,7 @@ class SheetReader {
     } else if (table_ == Table::inside && r.type != kContinue && !besideCells(r.type)) {
       // What the table ends with is the next part of the sheet; any other record there is
       // what is left of the table's last record.
-      if (!afterCells(r.type)) {
+      if (!afterCells(r)) {
         broken(r, "steht am Ende der Zelltabelle, wo kein Datensatz dieser Art stehen kann");
       }
       table_ = Table::after;
@@ -778,18 +778,29 @@ class SheetReader {
   }
 
   // The records that may follow a cell table: the sheet's drawings and notes, its pivot
-  // tables and consolidation, its window settings.
-  static bool afterCells(std::uint16_t type) {
-    switch (type) {
-      case 0x001C:  // NOTE
-      case 0x0050:  // DCON
-      case 0x005D:  // OBJ
-      case 0x00B0:  // SXVIEW
-      case 0x00EC:  // MSODRAWING
+  // tables and consolidation, its window settings; each checked for beginning as its kind
+  // does, since here a cell record with a damaged type would pass for one.
+  static bool afterCells(const Record& r) {
+    const Bytes d = r.data;
+    switch (r.type) {
+      case 0x001C: {  // NOTE: row, column, flags, object, then its author's name
+        if (d.size() < 11) return false;
+        const std::size_t name = 11 + std::size_t{u16(d, 8)} * ((d[10] & 0x01) ? 2 : 1);
+        return d.size() == name || d.size() == name + 1;
+      }
+      case 0x005D:  // OBJ: its common part comes first, 18 bytes long
+        return d.size() >= 22 && u16(d, 0) == 0x0015 && u16(d, 2) == 0x0012;
+      case 0x00EC:  // MSODRAWING: a drawing record, all of whose types lie from 0xF000 on
+        return d.size() >= 8 && u16(d, 2) >= 0xF000;
       case 0x01B6:  // TXO
+        return d.size() == 18;
+      case 0x023E:  // WINDOW2: of a worksheet, of a chart sheet
+        return d.size() == 18 || d.size() == 10;
+      case 0x0866:  // HFPICTURE: its own type first
+        return d.size() >= 2 && u16(d, 0) == 0x0866;
+      case 0x0050:  // DCON
+      case 0x00B0:  // SXVIEW
       case 0x01C2:  // ENTEXU2
-      case 0x023E:  // WINDOW2
-      case 0x0866:  // HFPICTURE
         return true;
       default:
         return false;
@@ -1130,6 +1141,8 @@ class SheetReader {
         if (std::size_t{22} + u16(d, 20) > d.size()) {
           throw Damage{at(row, column) + ": der Formeldatensatz ist kürzer als seine Formel"};
         }
+        // Every formula has one part at least.
+        if (u16(d, 20) == 0) throw Damage{at(row, column) + ": die Formel ist leer"};
         if (u16(d, 12) != 0xFFFF) {
           putNumber(cells, row, column, f64(d, 6));
           break;

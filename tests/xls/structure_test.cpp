@@ -491,6 +491,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {kSecond,
                  "(Art 0x0014) steht am Ende der Zelltabelle, wo kein Datensatz dieser "
                  "Art stehen kann"}},
+        Damaged{"the cell table's last record turned into a drawing that is none",
+                [](Book& b) {
+                  replace(b.sheets[1].body, label(1, 0, "Welle"),
+                          concat({label(1, 0, "Welle"), record(0x00EC, cellHead(2, 0)),
+                                  record(0x023E, Bytes(18, 0))}));
+                },
+                {kSecond, "(Art 0x00EC) steht am Ende der Zelltabelle"}},
+        Damaged{"a formula without any part",
+                [](Book& b) {
+                  Bytes d = cellHead(1, 1);
+                  for (const int byte : {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}) d.push_back(byte);
+                  d.insert(d.end(), 8, 0);  // flags, cache, the formula's length 0
+                  replace(b.sheets[1].body, label(1, 0, "Welle"),
+                          concat({label(1, 0, "Welle"), record(0x0006, d)}));
+                  replace(b.sheets[1].body, dimensions(1, 2, 0, 1), dimensions(1, 2, 0, 2));
+                },
+                {kSecond + ", Zelle B2: die Formel ist leer"}},
         Damaged{"a formula's text without its formula",
                 [](Book& b) {
                   replace(b.sheets[1].body, label(1, 0, "Welle"),
@@ -554,7 +571,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Book& b) {
                   replace(b.sheets[1].body, label(1, 0, "Welle"),
                           concat({record(0x0013, {0, 0}), label(1, 0, "Welle"),
-                                  record(0x00EC, Bytes(8, 0)), record(0x023E, Bytes(18, 0))}));
+                                  record(0x00EC, {0x0F, 0, 0x02, 0xF0, 0, 0, 0, 0}),
+                                  record(0x023E, Bytes(18, 0))}));
                 },
                 {}},
         Damaged{"a chart sheet between the worksheets",
