@@ -40,6 +40,14 @@ const std::size_t kEach = [] {
   return n ? std::stoul(n) : std::size_t{400};
 }();
 
+// A damaged copy; where bytes were inserted, those after them are the same bytes moved on.
+struct Mutant {
+  Bytes bytes;
+  std::size_t insertedAt = SIZE_MAX;
+  std::size_t inserted = 0;
+  explicit Mutant(Bytes b) : bytes(std::move(b)) {}
+};
+
 // BK_MUTANTS_SEED=n draws other mutants than the fixed ones of the normal run.
 std::mt19937 randomFor(std::uint32_t kind) {
   const char* n = std::getenv("BK_MUTANTS_SEED");
@@ -76,7 +84,8 @@ class Mutants : public testing::TestWithParam<Subject> {
   }
 
   // Reads a mutant and judges it; a wrong read is described in `why`.
-  Outcome judge(const Bytes& mutant, std::string& why) const {
+  Outcome judge(const Mutant& m, std::string& why) const {
+    const Bytes& mutant = m.bytes;
     WorkbookData data;
     try {
       data = parseWorkbook(mutant, "Blattkopf.xls");
@@ -103,7 +112,8 @@ class Mutants : public testing::TestWithParam<Subject> {
       const auto got = data.sheets[c.sheet].cell(c.row, c.column);
       if (got == ref[c.sheet].cell(c.row, c.column)) continue;
       const bool own = std::any_of(c.own.begin(), c.own.end(), [&](std::size_t at) {
-        return at >= mutant.size() || mutant[at] != original()[at];
+        const std::size_t now = at >= m.insertedAt ? at + m.inserted : at;
+        return now >= mutant.size() || mutant[now] != original()[at];
       });
       if (!own || got == sheet::CellValue()) {
         why = "Blatt " + std::to_string(c.sheet + 1) + ", Zeile " + std::to_string(c.row + 1) +
@@ -117,7 +127,7 @@ class Mutants : public testing::TestWithParam<Subject> {
     return changed ? Outcome::ownBytesChanged : Outcome::trueData;
   }
 
-  void run(const char* kind, const std::vector<Bytes>& mutants) const {
+  void run(const char* kind, const std::vector<Mutant>& mutants) const {
     Figures f;
     for (std::size_t i = 0; i < mutants.size(); ++i) {
       std::string why;
@@ -138,8 +148,8 @@ class Mutants : public testing::TestWithParam<Subject> {
           ADD_FAILURE() << kind << " Nr. " << i << " gilt als gültig: " << why;
           std::cout << "  geänderte Bytes (Datei → Datenstrom):";
           for (std::size_t k = 0, shown = 0;
-               k < std::min(mutants[i].size(), original().size()) && shown < 8; ++k) {
-            if (mutants[i][k] == original()[k]) continue;
+               k < std::min(mutants[i].bytes.size(), original().size()) && shown < 8; ++k) {
+            if (mutants[i].bytes[k] == original()[k]) continue;
             const auto& map = state_->map;
             const auto in = std::find(map.begin(), map.end(), k);
             std::cout << " " << k << "→" << (in == map.end() ? -1 : in - map.begin());
@@ -169,27 +179,27 @@ TEST_P(Mutants, TheOriginalItselfIsAttributedCompletely) {
   const auto data = parseWorkbook(original(), "Blattkopf.xls");
   for (const auto& s : data.sheets) cells += s.cellCount();
   std::string why;
-  EXPECT_EQ(judge(original(), why), Outcome::trueData) << why;
+  EXPECT_EQ(judge(Mutant(original()), why), Outcome::trueData) << why;
   EXPECT_GT(cells, 8000u);
 }
 
 TEST_P(Mutants, ChangedBytes) {
   auto random = randomFor(13);
-  std::vector<Bytes> mutants;
+  std::vector<Mutant> mutants;
   for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
     const std::size_t changes = 1 + random() % 3;
     for (std::size_t j = 0; j < changes; ++j) {
       m[random() % m.size()] ^= static_cast<unsigned char>(1 + random() % 255);
     }
-    mutants.push_back(std::move(m));
+    mutants.emplace_back(std::move(m));
   }
   run("Bytes geändert", mutants);
 }
 
 TEST_P(Mutants, ZeroedSectors) {
   auto random = randomFor(17);
-  std::vector<Bytes> mutants;
+  std::vector<Mutant> mutants;
   const std::size_t sectors = original().size() / 512;
   for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
@@ -199,14 +209,14 @@ TEST_P(Mutants, ZeroedSectors) {
     const std::size_t end = std::min(m.size(), (first + count) * 512);
     std::fill(m.begin() + static_cast<std::ptrdiff_t>(first * 512),
               m.begin() + static_cast<std::ptrdiff_t>(end), 0);
-    mutants.push_back(std::move(m));
+    mutants.emplace_back(std::move(m));
   }
   run("Sektoren genullt", mutants);
 }
 
 TEST_P(Mutants, DuplicatedChunks) {
   auto random = randomFor(19);
-  std::vector<Bytes> mutants;
+  std::vector<Mutant> mutants;
   for (std::size_t i = 0; i < each(); ++i) {
     Bytes m = original();
     const std::size_t size = m.size();
@@ -230,22 +240,27 @@ TEST_P(Mutants, DuplicatedChunks) {
         m.insert(m.begin() + static_cast<std::ptrdiff_t>(from + length),
                  original().begin() + static_cast<std::ptrdiff_t>(from),
                  original().begin() + static_cast<std::ptrdiff_t>(from + length));
-        break;
+        Mutant inserted(std::move(m));
+        inserted.insertedAt = from + length;
+        inserted.inserted = length;
+        mutants.push_back(std::move(inserted));
+        continue;
       }
     }
-    mutants.push_back(std::move(m));
+    mutants.emplace_back(std::move(m));
   }
   run("Abschnitte doppelt", mutants);
 }
 
 TEST_P(Mutants, Truncated) {
   auto random = randomFor(23);
-  std::vector<Bytes> mutants;
+  std::vector<Mutant> mutants;
   for (std::size_t i = 0; i < each(); ++i) {
     // Half anywhere, half within the last eight sectors, where a cut is hardest to notice.
     const std::size_t size = original().size();
     const std::size_t cut = i % 2 ? random() % size : size - 1 - random() % 4096;
-    mutants.emplace_back(original().begin(), original().begin() + static_cast<std::ptrdiff_t>(cut));
+    mutants.emplace_back(
+        Bytes(original().begin(), original().begin() + static_cast<std::ptrdiff_t>(cut)));
   }
   run("abgeschnitten", mutants);
 }
