@@ -15,6 +15,7 @@
 #include "com/dispatch.h"
 #include "com/windows_system.h"
 #include "com/world.h"
+#include "core/compare/frm_bk_vergleich.h"
 #include "core/fits/frm_bk_passung.h"
 #include "core/titleblock/frm_bk_info.h"
 #include "core/workbook/check.h"
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 const front::Layout& kMain = front::infoLayout();
 const front::Layout& kFits = front::fitsLayout();
 const front::Layout& kRevisions = front::revisionsLayout();
+const front::Layout& kCompare = front::compareLayout();
 
 // The procedures in this process, on the session and workbook the program works on, with this
 // machine's regional settings as the program has them.
@@ -227,6 +229,65 @@ TEST_F(Program, FitsAreSearchedWrittenAndEachMoveLeavesOneWindow) {
   s.waitAlone(kMain);
 }
 
+// "Vergleichen" shows the main window, the drawing and its model side by side, as the same
+// compare in this process shows them, and "Zurück" leaves it. "Rückgängig" then puts drawing
+// and model back as they were before the last write, and the main window shows them again.
+TEST_F(Program, CompareShowsTheDocumentsAndUndoTakesTheLastWriteBack) {
+  Reference reference;
+  FrmBkInfo info(reference.office.platform);
+  info.Form_Load();
+  FrmBkVergleich expected(reference.office.platform);
+  reference.office.toolkit.shown.clear();
+  ASSERT_TRUE(expected.Vergleichen(info));
+
+  Session s;
+  s.start();
+  s.press(kMain, "cmdBkVergleichen");
+  s.waitAlone(kCompare);
+  EXPECT_EQ(screenTexts(s, kCompare, front::bindings(expected)),
+            controlTexts(front::bindings(expected)));
+  EXPECT_EQ(s.text(kCompare, "txtVglFenster2"), "Welle");
+  EXPECT_NE(s.text(kCompare, "txtVglBefund"), "");
+  s.press(kCompare, "Zurück");
+  s.waitAlone(kMain);
+
+  Behind sw;
+  const std::string konfiguration = s.text(kMain, "txtBkAktKonf");
+  auto bezeichnung = [&] {
+    auto model = sw.model(test::kWellePrt);
+    if (!model) return std::string("(kein Modell)");
+    return model->GetConfigurationCount() > 1 ? model->CustomInfo2(konfiguration, "Bezeichnung")
+                                              : model->CustomInfo("Bezeichnung");
+  };
+  const std::string modelBefore = bezeichnung();
+  s.type(kMain, "txtBkBenennung", "Welle neu");
+  s.enter(kMain, "txtBkBenennung");
+  for (const Box& b : s.answerUntil("Die Daten wurden eingetragen")) {
+    EXPECT_NE(b.title, "Fehler") << b.text;
+  }
+  s.waitAlone(kMain);
+  ASSERT_NE(sw.active(), nullptr);
+  ASSERT_EQ(sw.active()->CustomInfo("Benennung"), "Welle neu");
+  ASSERT_EQ(bezeichnung(), "Welle neu");
+
+  s.press(kMain, "cmdBkRückgängig");
+  const std::vector<Box> boxes = s.answerUntil("Rückgängig gemacht: ");
+  ASSERT_EQ(boxes.size(), 1u) << boxes.front().text;
+  EXPECT_EQ(boxes.back().title, "Information");
+  s.waitAlone(kMain);
+  ASSERT_NE(sw.active(), nullptr);
+  EXPECT_EQ(sw.active()->GetPathName(), test::kWelleZng);
+  EXPECT_EQ(sw.active()->CustomInfo("Benennung"), "Welle");
+  EXPECT_EQ(bezeichnung(), modelBefore);
+  EXPECT_EQ(s.text(kMain, "txtBkBenennung"), "Welle");
+
+  // One level only: a second press finds nothing left to take back.
+  s.press(kMain, "cmdBkRückgängig");
+  const Box nothing = s.waitBox();
+  EXPECT_EQ(nothing.text, "Es gibt nichts rückgängig zu machen.");
+  s.answer(nothing);
+}
+
 TEST_F(Program, ACallTheServerRefusesGivesOneFehlerBoxAndTheProgramGoesOn) {
   Session s({.swServer = {"--fail", "EditRebuild"}, .session = {}});
   s.start();
@@ -354,6 +415,10 @@ TEST_F(Program, EachInputFollowsItsLabelInTheWindowOrder) {
   s.waitAlone(kMain);
   s.press(kMain, "Änderungen");
   check(kRevisions);
+  s.press(kRevisions, "Zurück");
+  s.waitAlone(kMain);
+  s.press(kMain, "cmdBkVergleichen");
+  check(kCompare);
 }
 
 // At 144 dpi every edge lies 1.5 times as far from the window's corner as at 96, to the
@@ -396,6 +461,10 @@ TEST_F(Program, ControlsAreLaidOutForTheScreensDotsPerInch) {
   s.press(kMain, "Änderungen");
   check(kRevisions);
   s.press(kRevisions, "Zurück");
+  s.waitAlone(kMain);
+  s.press(kMain, "cmdBkVergleichen");
+  check(kCompare);
+  s.press(kCompare, "Zurück");
   s.waitAlone(kMain);
 }
 
