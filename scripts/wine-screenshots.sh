@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the Windows program's three windows as Wine draws them, into docs/screenshots/
+# Pictures of the Windows program's four windows as Wine draws them, into docs/screenshots/
 # beside the Linux ones: blattkopf.exe on the demo drawing, over the two test automation
 # servers, on a virtual display. Wine draws the frames itself here (no window manager), so the
 # pictures show the title bars without a close box, as on Windows.
@@ -87,6 +87,12 @@ click "$main" 799 552 703 490 # "Änderungen"
 revisions=$(window "Änderungen")
 shoot "$revisions" "$out/windows-frmBkAenderungen.png"
 click "$revisions" 344 294 271 266 # "Zurück"
+
+main=$(window "Dateieigenschaften eintragen")
+click "$main" 799 552 533 214 # "Vergleichen"
+compare=$(window "Vergleichen")
+shoot "$compare" "$out/windows-frmBkVergleich.png"
+click "$compare" 880 580 767 560 # "Zurück"
 main=$(window "Dateieigenschaften eintragen")
 click "$main" 799 552 703 396 # "Beenden"
 wait "$program"
