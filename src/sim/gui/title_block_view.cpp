@@ -1,6 +1,7 @@
 #include "sim/gui/title_block_view.h"
 
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <QStringList>
 #include <array>
@@ -44,8 +45,9 @@ constexpr std::array<Field, 20> kTemplate{{
     {"Zeichnungsnummer", "Zeichnungsnummer", 4, 5, 8, 1, true},
 }};
 
+// In the regional format, as the sheet line of the window and the tool's scale box write it.
 QString number(double value) {
-  return QString::number(value, 'g', 6);
+  return QLocale().toString(value, 'g', 6);
 }
 
 }  // namespace

@@ -411,6 +411,21 @@ TEST(SimulatorWindow, ShowsWhatTheToolWroteAndTheTitleBlockOnlyAfterARebuild) {
   EXPECT_EQ(layers->findItems(QStringLiteral("Paßmaß 1+2 — sichtbar"), Qt::MatchExactly).size(), 1);
 }
 
+TEST(SimulatorWindow, TheDrawnTitleBlockWritesTheSheetScaleInTheRegionalFormat) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  sim::DocumentData drawing;
+  drawing.kind = cad::swDocDRAWING;
+  drawing.sheet.scaleNumerator = 2.5;
+  drawing.sheet.scaleDenominator = 1;
+  drawing.rebuiltProperties.set("Maßstab2", "1:5");
+  sim::TitleBlockView view;
+  view.setDrawing(&drawing);
+  // As the sheet line beside it and the tool's own scale box write it.
+  EXPECT_EQ(view.fieldText(QStringLiteral("Maßstab")), QStringLiteral("2,5:1  1:5"));
+  QLocale::setDefault(before);
+}
+
 TEST(SimulatorWindow, StandsBesideTheToolWithinTheScreensAvailableArea) {
   const QRect tool(0, 0, 801, 580);  // the tool's outer rectangle
   const QSize size(882, 870);
