@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -114,6 +115,27 @@ QPushButton* button(const QString& name, const QString& caption) {
   return b;
 }
 
+// Rows as tall as a line of the font leave the dots of "Ö", "Ä" and "Ü" above the row, where
+// the row before paints over them: each row gets room for them above and the same below.
+class UmlautRows : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QFontMetrics fm(option.font);
+    const int overshoot =
+        std::max(0, -fm.tightBoundingRect(QStringLiteral("ÄÖÜ")).top() - fm.ascent());
+    size.setHeight(std::max(size.height(), fm.height() + 2 * overshoot));
+    return size;
+  }
+};
+
+template <class View>
+View* withUmlautRows(View* view) {
+  view->setItemDelegate(new UmlautRows(view));
+  return view;
+}
+
 QLabel* valueLabel(const QString& name) {
   auto* l = new QLabel;
   l->setObjectName(name);
@@ -151,7 +173,7 @@ SimulatorWindow::~SimulatorWindow() = default;
 QGroupBox* SimulatorWindow::buildDocumentList() {
   auto* box = group(QStringLiteral("sitzung"), QStringLiteral("Dokumente der Sitzung"));
   auto* layout = new QVBoxLayout(box);
-  documents_ = new QTreeWidget;
+  documents_ = withUmlautRows(new QTreeWidget);
   documents_->setObjectName(QStringLiteral("dokumente"));
   documents_->setRootIsDecorated(false);
   documents_->setUniformRowHeights(true);
@@ -251,7 +273,7 @@ QGroupBox* SimulatorWindow::buildDetails() {
   configurationsBox_ =
       group(QStringLiteral("konfigurationenGruppe"), QStringLiteral("Konfigurationen"));
   auto* configurationsLayout = new QVBoxLayout(configurationsBox_);
-  configurations_ = new QListWidget;
+  configurations_ = withUmlautRows(new QListWidget);
   configurations_->setObjectName(QStringLiteral("konfigurationen"));
   configurations_->setMaximumHeight(110);
   configurationsLayout->addWidget(configurations_);
@@ -281,7 +303,7 @@ QGroupBox* SimulatorWindow::buildDetails() {
 
   viewsBox_ = group(QStringLiteral("ansichtenGruppe"), QStringLiteral("Ansichten und Bemaßungen"));
   auto* viewsLayout = new QVBoxLayout(viewsBox_);
-  views_ = new QTreeWidget;
+  views_ = withUmlautRows(new QTreeWidget);
   views_->setObjectName(QStringLiteral("ansichten"));
   views_->setHeaderLabels({QStringLiteral("Ansicht / Bemaßung"), QStringLiteral("Wert, Passung")});
   // A view's line spans both columns; the dimension names give way to value and fit.
@@ -295,7 +317,7 @@ QGroupBox* SimulatorWindow::buildDetails() {
 
   layersBox_ = group(QStringLiteral("layerGruppe"), QStringLiteral("Layer"));
   auto* layersLayout = new QVBoxLayout(layersBox_);
-  layers_ = new QListWidget;
+  layers_ = withUmlautRows(new QListWidget);
   layers_->setObjectName(QStringLiteral("layer"));
   layersLayout->addWidget(layers_);
   right->addWidget(layersBox_, 1);

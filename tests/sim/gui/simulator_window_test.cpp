@@ -426,6 +426,29 @@ TEST(SimulatorWindow, TheDrawnTitleBlockWritesTheSheetScaleInTheRegionalFormat) 
   QLocale::setDefault(before);
 }
 
+TEST(SimulatorWindow, ItsListsLeaveRoomForTheDotsOfCapitalUmlauts) {
+  Bench b;
+  b.selectDocument("Welle.SLDDRW");
+  auto* dokumente = child<QTreeWidget>(b.sim(), "dokumente");
+  auto* ansichten = child<QTreeWidget>(b.sim(), "ansichten");
+  auto* layer = child<QListWidget>(b.sim(), "layer");
+  ASSERT_TRUE(dokumente && ansichten && layer);
+  const std::vector<std::pair<QWidget*, QRect>> zeilen{
+      {dokumente, dokumente->visualItemRect(dokumente->topLevelItem(1))},
+      {ansichten, ansichten->visualItemRect(ansichten->topLevelItem(0))},
+      {layer, layer->visualItemRect(layer->item(0))},
+  };
+  for (const auto& [liste, zeile] : zeilen) {
+    SCOPED_TRACE(liste->objectName().toStdString());
+    ASSERT_FALSE(zeile.isEmpty());
+    // A line of text stands centred in its row; "Ö" reaches above the font's ascent.
+    const QFontMetrics fm(liste->font());
+    const int grundlinie = (zeile.height() - fm.height()) / 2 + fm.ascent();
+    EXPECT_GE(grundlinie + fm.tightBoundingRect(QStringLiteral("ÄÖÜ")).top(), 0);
+    EXPECT_LE(grundlinie + fm.descent(), zeile.height());
+  }
+}
+
 TEST(SimulatorWindow, StandsBesideTheToolWithinTheScreensAvailableArea) {
   const QRect tool(0, 0, 801, 580);  // the tool's outer rectangle
   const QSize size(882, 870);
