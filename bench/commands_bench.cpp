@@ -11,14 +11,21 @@ struct Demo : test::Demo {
   FrmBkInfo w{platform};
 };
 
+// SolidWorks calls of the command's last run, a figure beside its time.
+void aufrufe(benchmark::State& state, const sim::Session& session) {
+  state.counters["sw_calls"] =
+      static_cast<double>(session.journal().size() + session.journalDropped());
+}
+
 // The start-up refresh: lists, sheet scale and reading the drawing. The workbook's parsed
 // copy is cached across iterations, as it is across refreshes while the file is unchanged.
 void StartupRefresh(benchmark::State& state) {
   Demo d;
   for (auto _ : state) {
-    d.w.barBkTabAktual();
     d.session.clearJournal();
+    d.w.barBkTabAktual();
   }
+  aufrufe(state, d.session);
 }
 BENCHMARK(StartupRefresh)->Unit(benchmark::kMicrosecond);
 
@@ -37,10 +44,11 @@ void ReadCommand(benchmark::State& state) {
   Demo d;
   d.w.barBkTabAktual();
   for (auto _ : state) {
+    d.session.clearJournal();
     d.w.cmdBkAuslesen_Click();
     d.toolkit.shown.clear();
-    d.session.clearJournal();
   }
+  aufrufe(state, d.session);
 }
 BENCHMARK(ReadCommand)->Unit(benchmark::kMicrosecond);
 
@@ -48,11 +56,41 @@ void DrawingAndModelWrite(benchmark::State& state) {
   Demo d;
   d.w.barBkTabAktual();
   for (auto _ : state) {
+    d.session.clearJournal();
     d.w.cmdBkEintragenBeenden_Click();
     d.toolkit.shown.clear();
-    d.session.clearJournal();
   }
+  aufrufe(state, d.session);
 }
+
+// Writing the active document alone (the drawing, after the write above).
+void ActiveDocumentWrite(benchmark::State& state) {
+  Demo d;
+  d.w.barBkTabAktual();
+  d.w.cmdBkEintragenBeenden_Click();
+  for (auto _ : state) {
+    d.session.clearJournal();
+    d.w.cmdBkEintragen_Click();
+    d.toolkit.shown.clear();
+  }
+  aufrufe(state, d.session);
+}
+BENCHMARK(ActiveDocumentWrite)->Unit(benchmark::kMicrosecond);
+
+void UndoAfterWrite(benchmark::State& state) {
+  Demo d;
+  d.w.barBkTabAktual();
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.w.cmdBkEintragenBeenden_Click();
+    d.session.clearJournal();
+    state.ResumeTiming();
+    d.w.cmdBkRückgängig_Click();
+    d.toolkit.shown.clear();
+  }
+  aufrufe(state, d.session);
+}
+BENCHMARK(UndoAfterWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawingAndModelWrite)->Unit(benchmark::kMicrosecond);
 
 // The worst case of one row's lookup: a fit of the largest block that no row holds, so all

@@ -55,6 +55,32 @@ std::string bereich(const std::string* konfiguration) {
   throw AutomationError(mitglied, dokument, "SolidWorks hat " + grund);
 }
 
+// How a re-creating write that went through left its scopes: each name deleted is gone, each
+// entry a text property with its value, in the general scope or in the configuration.
+std::vector<Sicherung> nachSchreiben(const std::vector<Sicherung>& vorher,
+                                     std::span<const Eintrag> einträge, bool mitKonfiguration) {
+  std::vector<Sicherung> nachher;
+  for (const auto& s : vorher) {
+    Sicherung n{s.dokument, s.konfiguration, {}};
+    for (const auto& g : s.eigenschaften)
+      n.eigenschaften.push_back({g.name, false, cad::swCustomInfoUnknown, {}});
+    nachher.push_back(std::move(n));
+  }
+  if (nachher.size() != (mitKonfiguration ? 2u : 1u)) return {};
+  Sicherung& hinzu = nachher.back();
+  for (const auto& e : einträge) {
+    Gesichert* g = hinzu.finden(e.name);
+    if (!g) {
+      hinzu.eigenschaften.push_back({e.name, false, cad::swCustomInfoUnknown, {}});
+      g = &hinzu.eigenschaften.back();
+    }
+    g->vorhanden = true;
+    g->typ = cad::swCustomInfoText;
+    g->wert = e.wert;
+  }
+  return nachher;
+}
+
 }  // namespace
 
 Gesichert* Sicherung::finden(const std::string& name) {
@@ -141,8 +167,9 @@ std::string rückschriebText(std::span<const Sicherung> sicherungen,
   return text;
 }
 
-void schreiben(cad::Document& doc, std::span<const std::string> löschen,
-               std::span<const Eintrag> einträge, bool erzeugen, const std::string* konfiguration) {
+std::vector<Sicherung> schreiben(cad::Document& doc, std::span<const std::string> löschen,
+                                 std::span<const Eintrag> einträge, bool erzeugen,
+                                 const std::string* konfiguration, std::vector<Sicherung> vorher) {
   if (!erzeugen) {
     for (const auto& e : einträge) {
       if (konfiguration) {
@@ -151,13 +178,16 @@ void schreiben(cad::Document& doc, std::span<const std::string> löschen,
         doc.CustomInfo(e.name, e.wert);
       }
     }
-    return;
+    return {};
   }
   std::vector<std::string> namen;
   for (const auto& e : einträge) namen.push_back(e.name);
-  std::vector<Sicherung> sicherungen;
-  sicherungen.push_back(sichern(doc, "", löschen));
-  if (konfiguration) sicherungen.push_back(sichern(doc, *konfiguration, namen));
+  std::vector<Sicherung> sicherungen = std::move(vorher);
+  if (sicherungen.size() != (konfiguration ? 2u : 1u)) {
+    sicherungen.clear();
+    sicherungen.push_back(sichern(doc, "", löschen));
+    if (konfiguration) sicherungen.push_back(sichern(doc, *konfiguration, namen));
+  }
   for (auto& s : sicherungen) {
     for (auto& g : s.eigenschaften) g.stand = Stand::unberührt;
   }
@@ -195,6 +225,7 @@ void schreiben(cad::Document& doc, std::span<const std::string> löschen,
       }
       markieren(hinzu, e.name, Stand::geschrieben);
     }
+    return nachSchreiben(sicherungen, einträge, konfiguration != nullptr);
   } catch (const AutomationError& fehler) {
     const bool berührt = std::any_of(sicherungen.begin(), sicherungen.end(), [](auto& s) {
       return std::any_of(s.eigenschaften.begin(), s.eigenschaften.end(),
@@ -207,11 +238,12 @@ void schreiben(cad::Document& doc, std::span<const std::string> löschen,
   }
 }
 
-void schreiben(cad::Document& doc, std::span<const Eintrag> einträge, bool erzeugen) {
+std::vector<Sicherung> schreiben(cad::Document& doc, std::span<const Eintrag> einträge,
+                                 bool erzeugen, std::vector<Sicherung> vorher) {
   std::vector<std::string> namen;
   namen.reserve(einträge.size());
   for (const auto& e : einträge) namen.push_back(e.name);
-  schreiben(doc, namen, einträge, erzeugen);
+  return schreiben(doc, namen, einträge, erzeugen, nullptr, std::move(vorher));
 }
 
 }  // namespace bk::eigenschaften

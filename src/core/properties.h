@@ -62,14 +62,20 @@ std::string rückschriebText(std::span<const Sicherung> sicherungen,
 // Re-creating (erzeugen): every name of löschen is deleted as a general property, with a
 // configuration also every entry's name in that configuration, all before the first
 // addition; then each entry is added as a text property. The properties deleted are recorded
-// first, so a write that cannot finish puts them back before the failure goes on up.
+// first, so a write that cannot finish puts them back before the failure goes on up; vorher,
+// when given, is that record as just read (the general scope over löschen, then with a
+// configuration that scope over the entries' names), so it is not read a second time.
 // Otherwise each entry's value is assigned through the setter, nothing deleted or added.
-// Entries go in their given order.
-void schreiben(cad::Document& doc, std::span<const std::string> löschen,
-               std::span<const Eintrag> einträge, bool erzeugen,
-               const std::string* konfiguration = nullptr);
+// Entries go in their given order. Gives how a re-creating write left the properties of
+// both scopes (every name deleted or added), exact since it removed or added each one
+// itself; empty after a write through the setter, whose result only a read tells.
+std::vector<Sicherung> schreiben(cad::Document& doc, std::span<const std::string> löschen,
+                                 std::span<const Eintrag> einträge, bool erzeugen,
+                                 const std::string* konfiguration = nullptr,
+                                 std::vector<Sicherung> vorher = {});
 
 // The usual case: the names deleted are the entries' own.
-void schreiben(cad::Document& doc, std::span<const Eintrag> einträge, bool erzeugen);
+std::vector<Sicherung> schreiben(cad::Document& doc, std::span<const Eintrag> einträge,
+                                 bool erzeugen, std::vector<Sicherung> vorher = {});
 
 }  // namespace bk::eigenschaften

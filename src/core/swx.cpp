@@ -1,8 +1,32 @@
 #include "core/swx.h"
 
+#include <map>
+
 #include "core/abbruch.h"
 
 namespace bk {
+
+namespace {
+
+std::map<const Platform*, Anbindung*>& anbindungen() {
+  static std::map<const Platform*, Anbindung*> laufende;
+  return laufende;
+}
+
+}  // namespace
+
+Anbindung::Anbindung(Platform& platform) : p_(&platform) {
+  äußere_ = anbindungen().emplace(p_, this).second;
+}
+
+Anbindung::~Anbindung() {
+  if (äußere_) anbindungen().erase(p_);
+}
+
+Anbindung* Anbindung::aktive(const Platform& platform) {
+  auto it = anbindungen().find(&platform);
+  return it == anbindungen().end() ? nullptr : it->second;
+}
 
 void neuAufbauen(cad::Document& doc) {
   // The answer is not looked at: the properties are written either way, and the rebuild

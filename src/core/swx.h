@@ -8,10 +8,32 @@
 
 namespace bk {
 
+// One command's hold on the CAD application: while it lives, every step of the command on
+// this platform reaches the application attached by its first step, instead of attaching
+// and making it visible once per step. One made inside another joins the outer one.
+class Anbindung {
+ public:
+  explicit Anbindung(Platform& platform);
+  ~Anbindung();
+  Anbindung(const Anbindung&) = delete;
+  Anbindung& operator=(const Anbindung&) = delete;
+
+  // The one held for this platform, or none.
+  static Anbindung* aktive(const Platform& platform);
+  std::shared_ptr<cad::Application> anwendung;  // empty until the first step attaches
+
+ private:
+  const Platform* p_;
+  bool äußere_ = false;
+};
+
 // Every command obtains the CAD application anew and makes it visible.
 inline std::shared_ptr<cad::Application> anbinden(Platform& p) {
+  Anbindung* anbindung = Anbindung::aktive(p);
+  if (anbindung && anbindung->anwendung) return anbindung->anwendung;
   auto swApp = p.cad.attach();
   swApp->visible(true);
+  if (anbindung) anbindung->anwendung = swApp;
   return swApp;
 }
 

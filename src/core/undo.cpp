@@ -116,10 +116,18 @@ void Rücknahme::abbrechen() {
 
 Rücknahme::Dokument* Rücknahme::dokument(const std::shared_ptr<cad::Document>& doc) {
   if (!laufend_ || !doc) return nullptr;
+  // The same object needs no asking which document it is.
+  for (auto& d : laufend_->dokumente) {
+    if (d.doc == doc) return &d;
+  }
   const std::string pfad = doc->GetPathName();
   const std::string titel = doc->GetTitle();
   for (auto& d : laufend_->dokumente) {
-    if (pfad.empty() ? d.pfad.empty() && d.titel == titel : d.pfad == pfad) return &d;
+    if (pfad.empty() ? d.pfad.empty() && d.titel == titel : d.pfad == pfad) {
+      // The object the command now uses is the one its later steps hand in.
+      d.doc = doc;
+      return &d;
+    }
   }
   Dokument d;
   d.doc = doc;
@@ -129,22 +137,50 @@ Rücknahme::Dokument* Rücknahme::dokument(const std::shared_ptr<cad::Document>&
   return &laufend_->dokumente.back();
 }
 
-void Rücknahme::eigenschaften(const std::shared_ptr<cad::Document>& doc,
-                              const std::string& konfiguration,
-                              std::span<const std::string> namen) {
+std::optional<eigenschaften::Sicherung> Rücknahme::eigenschaften(
+    const std::shared_ptr<cad::Document>& doc, const std::string& konfiguration,
+    std::span<const std::string> namen) {
   Dokument* d = dokument(doc);
-  if (!d) return;
-  // Names this command has recorded already keep their first state.
+  if (!d) return std::nullopt;
+  // Names this command has recorded already keep their first state; the write now starting
+  // may change them again, so how it leaves them is to be learnt anew.
   std::vector<std::string> neu;
+  bool alleNeu = true;
   for (const auto& name : namen) {
-    const bool bekannt = std::any_of(d->posten.begin(), d->posten.end(), [&](const Posten& p) {
+    auto it = std::find_if(d->posten.begin(), d->posten.end(), [&](const Posten& p) {
       return p.konfiguration == konfiguration && p.vorher.name == name;
     });
-    if (!bekannt && std::find(neu.begin(), neu.end(), name) == neu.end()) neu.push_back(name);
+    if (it != d->posten.end()) {
+      it->bekannt = false;
+      alleNeu = false;
+    } else if (std::find(neu.begin(), neu.end(), name) == neu.end()) {
+      neu.push_back(name);
+    }
   }
-  if (neu.empty()) return;
+  if (neu.empty()) return std::nullopt;
   auto stand = eigenschaften::sichern(*doc, konfiguration, neu);
   for (auto& g : stand.eigenschaften) d->posten.push_back({konfiguration, g, g, g});
+  if (!alleNeu) return std::nullopt;
+  return stand;
+}
+
+void Rücknahme::nachher(const std::shared_ptr<cad::Document>& doc,
+                        std::span<const eigenschaften::Sicherung> stand) {
+  if (stand.empty() || !laufend_) return;
+  // Only a document this command recorded, reached through the same object.
+  auto gefunden = std::find_if(laufend_->dokumente.begin(), laufend_->dokumente.end(),
+                               [&](const Dokument& d) { return d.doc && d.doc == doc; });
+  if (gefunden == laufend_->dokumente.end()) return;
+  Dokument* d = &*gefunden;
+  for (const auto& s : stand) {
+    for (const auto& g : s.eigenschaften) {
+      for (auto& p : d->posten) {
+        if (p.konfiguration != s.konfiguration || p.vorher.name != g.name) continue;
+        p.nachher = p.geschrieben = g;
+        p.bekannt = true;
+      }
+    }
+  }
 }
 
 void Rücknahme::dichte(const std::shared_ptr<cad::Document>& doc) {
@@ -180,11 +216,12 @@ void Rücknahme::abschließen() {
       for (const auto& k : konfigurationen) {
         std::vector<std::string> namen;
         for (const auto& p : d.posten) {
-          if (p.konfiguration == k) namen.push_back(p.vorher.name);
+          if (p.konfiguration == k && !p.bekannt) namen.push_back(p.vorher.name);
         }
+        if (namen.empty()) continue;
         auto stand = eigenschaften::sichern(*doc, k, namen);
         for (auto& p : d.posten) {
-          if (p.konfiguration != k) continue;
+          if (p.konfiguration != k || p.bekannt) continue;
           if (auto* g = stand.finden(p.vorher.name)) p.nachher = p.geschrieben = *g;
         }
       }

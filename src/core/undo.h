@@ -36,9 +36,15 @@ class Rücknahme {
     bool geschlossen_ = false;
   };
 
-  // Before a write: the named properties of one scope ("" for the general ones).
-  void eigenschaften(const std::shared_ptr<cad::Document>& doc, const std::string& konfiguration,
-                     std::span<const std::string> namen);
+  // Before a write: the named properties of one scope ("" for the general ones). Gives them
+  // as just read when this command had recorded none of them yet, for the write's own record.
+  std::optional<eigenschaften::Sicherung> eigenschaften(const std::shared_ptr<cad::Document>& doc,
+                                                        const std::string& konfiguration,
+                                                        std::span<const std::string> namen);
+  // After a write that went through: how it left properties, known exactly without reading
+  // them back (eigenschaften::schreiben's answer). The command's end reads only the rest.
+  void nachher(const std::shared_ptr<cad::Document>& doc,
+               std::span<const eigenschaften::Sicherung> stand);
   // Before a density is set: the part's density.
   void dichte(const std::shared_ptr<cad::Document>& doc);
   // Before a layer's visibility is set.
@@ -61,6 +67,7 @@ class Rücknahme {
     eigenschaften::Gesichert vorher;
     eigenschaften::Gesichert nachher;      // as the documents should stand now
     eigenschaften::Gesichert geschrieben;  // as the write left it, for the report
+    bool bekannt = false;                  // nachher told by the write, not to be read
   };
   struct Layerstand {
     std::string name;

@@ -124,12 +124,14 @@ void FrmBkPassung::Passungen_eintragen() {
     for (auto spalte : kSpalten)
       einträge.push_back({passungsEigenschaft(spalte, k), text(spalte, k)});
   }
+  std::vector<eigenschaften::Sicherung> vorher;
   if (rücknahme) {
     std::vector<std::string> namen;
     for (const auto& e : einträge) namen.push_back(e.name);
-    rücknahme->eigenschaften(doc, "", namen);
+    if (auto stand = rücknahme->eigenschaften(doc, "", namen)) vorher.push_back(std::move(*stand));
   }
-  eigenschaften::schreiben(*doc, einträge, chkGenPropPas.checked);
+  auto nachher = eigenschaften::schreiben(*doc, einträge, chkGenPropPas.checked, std::move(vorher));
+  if (rücknahme) rücknahme->nachher(doc, nachher);
   neuAufbauen(*doc);
   befehl.abschließen();
   if (!fehlendeLayer.empty()) layerFehlen(p.toolkit, doc->GetTitle(), fehlendeLayer);

@@ -108,12 +108,14 @@ void FrmBkÄnderungen::Änderungen_eintragen() {
       einträge.push_back({änderungsEigenschaft(spalte, i), text(spalte, i)});
     }
   }
+  std::vector<eigenschaften::Sicherung> vorher;
   if (rücknahme) {
     std::vector<std::string> namen;
     for (const auto& e : einträge) namen.push_back(e.name);
-    rücknahme->eigenschaften(doc, "", namen);
+    if (auto stand = rücknahme->eigenschaften(doc, "", namen)) vorher.push_back(std::move(*stand));
   }
-  eigenschaften::schreiben(*doc, einträge, chkGenPropÄnd.checked);
+  auto nachher = eigenschaften::schreiben(*doc, einträge, chkGenPropÄnd.checked, std::move(vorher));
+  if (rücknahme) rücknahme->nachher(doc, nachher);
   neuAufbauen(*doc);
   befehl.abschließen();
 }

@@ -37,6 +37,7 @@ void FrmBkInfo::cmdBKDrm_Click() {
 }
 
 void FrmBkInfo::cmdBkAuslesen_Click() {
+  Anbindung anbindung(p);
   auto doc = aktivesDokument(p);
   if (!doc) {
     keinSWXDok(p.toolkit);

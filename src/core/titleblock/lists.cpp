@@ -34,6 +34,7 @@ void FrmBkInfo::addItemMaßstab() {
 }
 
 bool FrmBkInfo::barBkTabAktual() {
+  Anbindung anbindung(p);
   auto doc = aktivesDokument(p);
 
   std::optional<mappe::Stapel> stapel;

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "core/notices.h"
 #include "core/platform/conversions.h"
 #include "core/swx.h"
@@ -32,10 +34,13 @@ void FrmBkInfo::dokumentartZeigen(cad::Document& doc) {
 void FrmBkInfo::bqsLangtextSuchen(cad::Document& doc) {
   if (ohneMappe_) return;
   auto blatt = mappe::blatt(p, mappe::kBezugsquellen);
+  // The document's key is asked once, at the first row; nothing changes it during the walk.
+  std::optional<std::string> schlüssel;
   blatt.spalteAbwärts(
       [&](std::int16_t zeile, const std::string& a) {
-        // The document's key is asked again for every row, as the title block may change it.
-        if (blatt.text('B', zeile) == doc.CustomInfo("BQS")) cmbBKBQS.text = a;
+        const std::string kürzel = blatt.text('B', zeile);
+        if (!schlüssel) schlüssel = doc.CustomInfo("BQS");
+        if (kürzel == *schlüssel) cmbBKBQS.text = a;
         return true;
       },
       'B');

@@ -7,6 +7,7 @@ namespace bk {
 
 void FrmBkInfo::cmdBkEintragen_Click() {
   Rücknahme::Befehl befehl(&rücknahme, "Werte in aktives SWX-Dokument eintragen");
+  Anbindung anbindung(p);
   const bool eingetragen = [this] {
     barBkVolumen();
     barBqsKürAkt();
@@ -76,6 +77,7 @@ bool FrmBkInfo::barBkEintragenZeichnungUndModell() {
 void FrmBkInfo::cmdBkEintragenBeenden_Click() {
   Rücknahme::Befehl befehl(&rücknahme,
                            "Werte in Zeichnung und referenziertes SWX Dokument eintragen");
+  Anbindung anbindung(p);
   const bool eingetragen = barBkEintragenZeichnungUndModell();
   befehl.abschließen();
   if (eingetragen) datenEingetragen(p.toolkit);

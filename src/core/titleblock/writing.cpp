@@ -35,9 +35,20 @@ void FrmBkInfo::felderSchreiben(const std::shared_ptr<cad::Document>& doc, Dokum
     geschrieben.push_back(einträge.back().name);
   }
   const auto löschen = löschliste();
-  rücknahme.eigenschaften(doc, "", löschen);
-  if (konfiguration) rücknahme.eigenschaften(doc, *konfiguration, geschrieben);
-  eigenschaften::schreiben(*doc, löschen, einträge, chkGenProp.checked, konfiguration);
+  // One read before the write serves both the undo and the write's own putting back.
+  std::vector<eigenschaften::Sicherung> vorher;
+  if (auto allgemein = rücknahme.eigenschaften(doc, "", löschen)) {
+    vorher.push_back(std::move(*allgemein));
+  }
+  if (konfiguration) {
+    if (auto bereich = rücknahme.eigenschaften(doc, *konfiguration, geschrieben)) {
+      vorher.push_back(std::move(*bereich));
+    } else {
+      vorher.clear();
+    }
+  }
+  rücknahme.nachher(doc, eigenschaften::schreiben(*doc, löschen, einträge, chkGenProp.checked,
+                                                  konfiguration, std::move(vorher)));
   if (chkRebuild.checked) {
     neuAufbauen(*doc);
   } else {
