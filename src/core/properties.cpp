@@ -90,8 +90,8 @@ Gesichert* Sicherung::finden(const std::string& name) {
 }
 
 Sicherung sichern(cad::Document& doc, const std::string& konfiguration,
-                  std::span<const std::string> namen) {
-  Sicherung s{doc.GetTitle(), konfiguration, {}};
+                  std::span<const std::string> namen, const std::string* titel) {
+  Sicherung s{titel ? *titel : doc.GetTitle(), konfiguration, {}};
   const auto vorhandene = doc.GetCustomInfoNames2(konfiguration);
   for (const auto& name : namen) {
     if (s.finden(name)) continue;

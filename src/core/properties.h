@@ -38,9 +38,9 @@ struct Sicherung {
 };
 
 // Records the named properties of one scope: their names once, then type and value of each
-// one present.
+// one present. A caller that knows the document's title already hands it in.
 Sicherung sichern(cad::Document& doc, const std::string& konfiguration,
-                  std::span<const std::string> namen);
+                  std::span<const std::string> namen, const std::string* titel = nullptr);
 
 struct Rückschrieb {
   std::vector<std::string> fehlend;     // existed before, missing now

@@ -158,7 +158,7 @@ std::optional<eigenschaften::Sicherung> Rücknahme::eigenschaften(
     }
   }
   if (neu.empty()) return std::nullopt;
-  auto stand = eigenschaften::sichern(*doc, konfiguration, neu);
+  auto stand = eigenschaften::sichern(*doc, konfiguration, neu, &d->titel);
   for (auto& g : stand.eigenschaften) d->posten.push_back({konfiguration, g, g, g});
   if (!alleNeu) return std::nullopt;
   return stand;
@@ -219,7 +219,7 @@ void Rücknahme::abschließen() {
           if (p.konfiguration == k && !p.bekannt) namen.push_back(p.vorher.name);
         }
         if (namen.empty()) continue;
-        auto stand = eigenschaften::sichern(*doc, k, namen);
+        auto stand = eigenschaften::sichern(*doc, k, namen, &d.titel);
         for (auto& p : d.posten) {
           if (p.konfiguration != k || p.bekannt) continue;
           if (auto* g = stand.finden(p.vorher.name)) p.nachher = p.geschrieben = *g;
@@ -257,11 +257,25 @@ std::shared_ptr<cad::Document> Rücknahme::finden(cad::Application& swApp, const
 }
 
 std::vector<std::string> Rücknahme::geändert(cad::Document& doc, const Dokument& d) {
+  // Each scope's names are asked once; the items are then told in their recorded order.
+  std::vector<eigenschaften::Sicherung> jetzt;
+  for (const auto& p : d.posten) {
+    const bool gelesen = std::any_of(jetzt.begin(), jetzt.end(), [&](const auto& s) {
+      return s.konfiguration == p.konfiguration;
+    });
+    if (gelesen) continue;
+    std::vector<std::string> bereich;
+    for (const auto& q : d.posten) {
+      if (q.konfiguration == p.konfiguration) bereich.push_back(q.vorher.name);
+    }
+    jetzt.push_back(eigenschaften::sichern(doc, p.konfiguration, bereich, &d.titel));
+  }
   std::vector<std::string> namen;
   for (const auto& p : d.posten) {
-    const std::string name = p.vorher.name;
-    auto jetzt = eigenschaften::sichern(doc, p.konfiguration, std::span(&name, 1));
-    if (!gleich(jetzt.eigenschaften.front(), p.nachher)) namen.push_back("»" + name + "«");
+    auto s = std::find_if(jetzt.begin(), jetzt.end(),
+                          [&](const auto& s) { return s.konfiguration == p.konfiguration; });
+    const eigenschaften::Gesichert* g = s->finden(p.vorher.name);
+    if (!g || !gleich(*g, p.nachher)) namen.push_back("»" + p.vorher.name + "«");
   }
   if (d.dichteVorher &&
       doc.GetUserPreferenceDoubleValue(cad::swMaterialPropertyDensity) != d.dichteNachher) {

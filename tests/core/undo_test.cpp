@@ -254,6 +254,13 @@ TEST(Undo, ADocumentClosedOrChangedSinceIsRefusedAndNothingChanges) {
        "»Welle.SLDPRT« wurde seit dem Schreibvorgang »Werte in Zeichnung und referenziertes "
        "SWX Dokument eintragen« geändert (»Datum«). Er wird nicht rückgängig gemacht; es wurde "
        "nichts verändert."},
+      {"a written property given another type, its value kept",
+       [](Büro& b) {
+         b.session.findByPath(test::kWelleZng)->properties.find("Stück")->type = "Number";
+       },
+       "»Welle.SLDDRW« wurde seit dem Schreibvorgang »Werte in Zeichnung und referenziertes "
+       "SWX Dokument eintragen« geändert (»Stück«). Er wird nicht rückgängig gemacht; es wurde "
+       "nichts verändert."},
       {"the density set again",
        [](Büro& b) { b.session.findByPath(test::kWellePrt)->density = 7850; },
        "»Welle.SLDPRT« wurde seit dem Schreibvorgang »Werte in Zeichnung und referenziertes "
@@ -275,6 +282,65 @@ TEST(Undo, ADocumentClosedOrChangedSinceIsRefusedAndNothingChanges) {
     EXPECT_EQ(stand(a.b.session), danach);
     EXPECT_EQ(a.b.session.active(), aktiv);
     EXPECT_EQ(schreibende(a.b.session), std::vector<std::string>{});
+  }
+}
+
+// A re-creating write knows how it left the properties, and the undo asks each scope once:
+// neither asks SolidWorks for one property's type or value twice.
+TEST(Undo, AReCreatingWriteAndItsUndoAskEachPropertyOnce) {
+  const auto zweimalGelesen = [](const sim::Session& s) {
+    std::map<std::string, int> gelesen;
+    std::vector<std::string> doppelt;
+    for (const auto& c : s.journal()) {
+      const bool liest = (c.member == "GetCustomInfoType3" || c.member == "CustomInfo" ||
+                          c.member == "CustomInfo2") &&
+                         !c.assigned;
+      if (liest && ++gelesen[c.text()] == 2) doppelt.push_back(c.text());
+    }
+    return doppelt;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Aufbau&)> schreiben;
+  };
+  const Case cases[] = {
+      {"drawing and model, configuration-specific",
+       [](Aufbau& a) { a.b.w.cmdBkEintragenBeenden_Click(); }},
+      {"the drawing alone", [](Aufbau& a) { a.b.w.cmdBkEintragen_Click(); }},
+      {"the fits window",
+       [](Aufbau& a) {
+         a.passung.Form_Load();
+         a.passung.txtBkPaßmaß[3].text = "40";
+         a.b.session.clearJournal();
+         a.passung.cmdBkPasEintrag_Click();
+       }},
+      {"the revisions window",
+       [](Aufbau& a) {
+         a.änderungen.Form_Load();
+         a.änderungen.txtBkÄnderung[0].text = "geändert";
+         a.b.session.clearJournal();
+         a.änderungen.cmdBkÄndEintrag_Click();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Aufbau a;
+    a.welle();
+    const Stand vorher = stand(a.b.session);
+    a.b.session.clearJournal();
+    c.schreiben(a);
+    ASSERT_NE(stand(a.b.session), vorher) << "the write changed nothing";
+    EXPECT_EQ(zweimalGelesen(a.b.session), std::vector<std::string>{});
+
+    // The undo itself; the window's reading of the active document after it is a read of
+    // its own.
+    auto swApp = a.b.platform.cad.attach();
+    a.b.session.clearJournal();
+    const auto ergebnis = a.b.w.rücknahme.zurücksetzen(*swApp, a.b.platform.system.numberFormat());
+    EXPECT_TRUE(ergebnis.zurückgesetzt) << ergebnis.text;
+    EXPECT_EQ(ergebnis.text.rfind("Rückgängig gemacht: »", 0), 0u) << ergebnis.text;
+    EXPECT_EQ(stand(a.b.session), vorher);
+    EXPECT_EQ(zweimalGelesen(a.b.session), std::vector<std::string>{});
   }
 }
 
