@@ -1,6 +1,8 @@
 #include "core/swx.h"
 
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "core/abbruch.h"
 
@@ -13,7 +15,200 @@ std::map<const Platform*, Anbindung*>& anbindungen() {
   return laufende;
 }
 
+// What one command knows of the active document: none until asked, forgotten at every call
+// that may make another document active.
+struct Aktiv {
+  bool bekannt = false;
+  std::shared_ptr<cad::Document> doc;
+  void vergessen() {
+    bekannt = false;
+    doc.reset();
+  }
+};
+
+class BlattImBefehl final : public cad::Sheet {
+ public:
+  explicit BlattImBefehl(std::shared_ptr<cad::Sheet> s) : s_(std::move(s)) {}
+  std::vector<double> GetProperties() override {
+    if (!eigenschaften_) eigenschaften_ = s_->GetProperties();
+    return *eigenschaften_;
+  }
+
+ private:
+  std::shared_ptr<cad::Sheet> s_;
+  std::optional<std::vector<double>> eigenschaften_;
+};
+
+std::shared_ptr<cad::Document> dokumentImBefehl(std::shared_ptr<cad::Document> d,
+                                                const std::weak_ptr<Aktiv>& aktiv);
+
+class AnsichtImBefehl final : public cad::View {
+ public:
+  AnsichtImBefehl(std::shared_ptr<cad::View> v, std::weak_ptr<Aktiv> aktiv)
+      : v_(std::move(v)), aktiv_(std::move(aktiv)) {}
+  std::shared_ptr<cad::View> GetNextView() override {
+    auto next = v_->GetNextView();
+    return next ? std::make_shared<AnsichtImBefehl>(std::move(next), aktiv_) : nullptr;
+  }
+  std::string GetReferencedModelName() override { return v_->GetReferencedModelName(); }
+  std::string ReferencedConfiguration() override { return v_->ReferencedConfiguration(); }
+  std::shared_ptr<cad::DisplayDimension> GetFirstDisplayDimension3() override {
+    return v_->GetFirstDisplayDimension3();
+  }
+  std::shared_ptr<cad::Document> ReferencedDocument() override {
+    return dokumentImBefehl(v_->ReferencedDocument(), aktiv_);
+  }
+
+ private:
+  std::shared_ptr<cad::View> v_;
+  std::weak_ptr<Aktiv> aktiv_;
+};
+
+class DokumentImBefehl final : public cad::Document {
+ public:
+  DokumentImBefehl(std::shared_ptr<cad::Document> d, std::weak_ptr<Aktiv> aktiv)
+      : d_(std::move(d)), aktiv_(std::move(aktiv)) {}
+
+  long GetType() override {
+    if (!art_) art_ = d_->GetType();
+    return *art_;
+  }
+  std::string GetPathName() override {
+    if (!pfad_) pfad_ = d_->GetPathName();
+    return *pfad_;
+  }
+  std::string GetTitle() override {
+    if (!titel_) titel_ = d_->GetTitle();
+    return *titel_;
+  }
+  bool visible() override { return d_->visible(); }
+  void visible(bool value) override {
+    // A document given a window may become the active one.
+    if (auto aktiv = aktiv_.lock()) aktiv->vergessen();
+    d_->visible(value);
+  }
+
+  long GetConfigurationCount() override { return d_->GetConfigurationCount(); }
+  std::shared_ptr<cad::Configuration> GetActiveConfiguration() override {
+    return d_->GetActiveConfiguration();
+  }
+  bool ShowConfiguration(const std::string& name) override { return d_->ShowConfiguration(name); }
+  std::vector<std::string> GetConfigurationNames() override { return d_->GetConfigurationNames(); }
+
+  std::string CustomInfo(const std::string& name) override { return d_->CustomInfo(name); }
+  void CustomInfo(const std::string& name, const std::string& value) override {
+    d_->CustomInfo(name, value);
+  }
+  std::string CustomInfo2(const std::string& configuration, const std::string& name) override {
+    return d_->CustomInfo2(configuration, name);
+  }
+  void CustomInfo2(const std::string& configuration, const std::string& name,
+                   const std::string& value) override {
+    d_->CustomInfo2(configuration, name, value);
+  }
+  bool AddCustomInfo(const std::string& name, const std::string& type,
+                     const std::string& value) override {
+    return d_->AddCustomInfo(name, type, value);
+  }
+  bool AddCustomInfo3(const std::string& configuration, const std::string& name, long type,
+                      const std::string& value) override {
+    return d_->AddCustomInfo3(configuration, name, type, value);
+  }
+  bool DeleteCustomInfo(const std::string& name) override { return d_->DeleteCustomInfo(name); }
+  bool DeleteCustomInfo2(const std::string& configuration, const std::string& name) override {
+    return d_->DeleteCustomInfo2(configuration, name);
+  }
+  std::vector<std::string> GetCustomInfoNames2(const std::string& configuration) override {
+    return d_->GetCustomInfoNames2(configuration);
+  }
+  long GetCustomInfoType3(const std::string& configuration, const std::string& name) override {
+    return d_->GetCustomInfoType3(configuration, name);
+  }
+
+  bool EditRebuild() override { return d_->EditRebuild(); }
+  std::vector<double> GetMassProperties() override { return d_->GetMassProperties(); }
+  long ResolveAllLightWeightComponents(bool warnUser) override {
+    return d_->ResolveAllLightWeightComponents(warnUser);
+  }
+  bool SetUserPreferenceDoubleValue(long preference, double value) override {
+    return d_->SetUserPreferenceDoubleValue(preference, value);
+  }
+  double GetUserPreferenceDoubleValue(long preference) override {
+    return d_->GetUserPreferenceDoubleValue(preference);
+  }
+
+  std::shared_ptr<cad::LayerManager> GetLayerManager() override { return d_->GetLayerManager(); }
+  std::shared_ptr<cad::View> GetFirstView() override {
+    auto v = d_->GetFirstView();
+    return v ? std::make_shared<AnsichtImBefehl>(std::move(v), aktiv_) : nullptr;
+  }
+  std::shared_ptr<cad::Sheet> GetCurrentSheet() override {
+    if (!blatt_) {
+      auto s = d_->GetCurrentSheet();
+      blatt_ = s ? std::make_shared<BlattImBefehl>(std::move(s)) : nullptr;
+    }
+    return *blatt_;
+  }
+
+ private:
+  std::shared_ptr<cad::Document> d_;
+  std::weak_ptr<Aktiv> aktiv_;  // weak: the active document it records may be this one
+  std::optional<long> art_;
+  std::optional<std::string> pfad_, titel_;
+  std::optional<std::shared_ptr<cad::Sheet>> blatt_;
+};
+
+std::shared_ptr<cad::Document> dokumentImBefehl(std::shared_ptr<cad::Document> d,
+                                                const std::weak_ptr<Aktiv>& aktiv) {
+  return d ? std::make_shared<DokumentImBefehl>(std::move(d), aktiv) : nullptr;
+}
+
+class AnwendungImBefehl final : public cad::Application {
+ public:
+  explicit AnwendungImBefehl(std::shared_ptr<cad::Application> a)
+      : a_(std::move(a)), aktiv_(std::make_shared<Aktiv>()) {}
+
+  bool visible() override { return a_->visible(); }
+  void visible(bool value) override { a_->visible(value); }
+  std::shared_ptr<cad::Document> ActiveDoc() override {
+    if (!aktiv_->bekannt) {
+      aktiv_->doc = dokumentImBefehl(a_->ActiveDoc(), aktiv_);
+      aktiv_->bekannt = true;
+    }
+    return aktiv_->doc;
+  }
+  // Each of these may leave another document active, also when it fails.
+  std::shared_ptr<cad::Document> ActivateDoc2(const std::string& name, bool silent,
+                                              long& errors) override {
+    aktiv_->vergessen();
+    return dokumentImBefehl(a_->ActivateDoc2(name, silent, errors), aktiv_);
+  }
+  std::shared_ptr<cad::Document> OpenDoc(const std::string& path, long type) override {
+    aktiv_->vergessen();
+    return dokumentImBefehl(a_->OpenDoc(path, type), aktiv_);
+  }
+  std::shared_ptr<cad::Document> ActivateDoc(const std::string& title) override {
+    aktiv_->vergessen();
+    return dokumentImBefehl(a_->ActivateDoc(title), aktiv_);
+  }
+  void CloseDoc(const std::string& title) override {
+    aktiv_->vergessen();
+    a_->CloseDoc(title);
+  }
+  std::shared_ptr<cad::Document> GetOpenDocumentByName(const std::string& path) override {
+    return dokumentImBefehl(a_->GetOpenDocumentByName(path), aktiv_);
+  }
+
+ private:
+  std::shared_ptr<cad::Application> a_;
+  std::shared_ptr<Aktiv> aktiv_;
+};
+
 }  // namespace
+
+std::shared_ptr<cad::Application> fürEinenBefehl(std::shared_ptr<cad::Application> swApp) {
+  return swApp ? std::make_shared<AnwendungImBefehl>(std::move(swApp)) : nullptr;
+}
 
 Anbindung::Anbindung(Platform& platform) : p_(&platform) {
   äußere_ = anbindungen().emplace(p_, this).second;

@@ -10,7 +10,10 @@ namespace bk {
 
 // One command's hold on the CAD application: while it lives, every step of the command on
 // this platform reaches the application attached by its first step, instead of attaching
-// and making it visible once per step. One made inside another joins the outer one.
+// and making it visible once per step; what the command learnt of the active document and
+// of each document it holds (kind, path, title, the sheet's properties) is not asked again,
+// and a lookup workbook bound outside a batch stays bound for the next reader. One made
+// inside another joins the outer one.
 class Anbindung {
  public:
   explicit Anbindung(Platform& platform);
@@ -21,11 +24,17 @@ class Anbindung {
   // The one held for this platform, or none.
   static Anbindung* aktive(const Platform& platform);
   std::shared_ptr<cad::Application> anwendung;  // empty until the first step attaches
+  std::shared_ptr<sheet::Workbook> mappe;       // the workbook a reader bound, held
 
  private:
   const Platform* p_;
   bool äußere_ = false;
 };
+
+// The application as one command sees it: the active document is asked again only after a
+// call that may make another one active; a document's kind, path and title and its current
+// sheet's properties, which nothing the tool does changes, are asked once per document object.
+std::shared_ptr<cad::Application> fürEinenBefehl(std::shared_ptr<cad::Application> swApp);
 
 // Every command obtains the CAD application anew and makes it visible.
 inline std::shared_ptr<cad::Application> anbinden(Platform& p) {
@@ -33,7 +42,10 @@ inline std::shared_ptr<cad::Application> anbinden(Platform& p) {
   if (anbindung && anbindung->anwendung) return anbindung->anwendung;
   auto swApp = p.cad.attach();
   swApp->visible(true);
-  if (anbindung) anbindung->anwendung = swApp;
+  if (anbindung) {
+    anbindung->anwendung = fürEinenBefehl(std::move(swApp));
+    return anbindung->anwendung;
+  }
   return swApp;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/notices.h"
 #include "names.h"
@@ -74,6 +75,61 @@ TEST(Start, WithDrawingShowsItsValuesSheetAndReference) {
   EXPECT_EQ(b.w.txtBkAktKonf.text, "lang");
   EXPECT_EQ(b.w.txtBkBqsKürzel.text, "ZK");
   EXPECT_EQ(b.w.cmbBKBQS.text, "Zukaufteil");
+}
+
+// Within one command the active document, its kind and its sheet's properties are asked once;
+// the active document again only after a call that may have made another one active.
+TEST(OneCommand, AsksTheActiveDocumentAndWhatItIsOnce) {
+  const auto anzahl = [](const Büro& b, const char* mitglied) {
+    const auto j = b.session.journal();
+    return std::count_if(j.begin(), j.end(), [&](const auto& c) { return c.member == mitglied; });
+  };
+  struct Case {
+    const char* name;
+    std::function<void(FrmBkInfo&)> befehl;
+  };
+  const Case cases[] = {
+      {"the start-up refresh", [](FrmBkInfo& w) { w.Form_Load(); }},
+      {"the refresh button", [](FrmBkInfo& w) { w.cmdBkTabAktual_Click(); }},
+      {"the read command", [](FrmBkInfo& w) { w.cmdBkAuslesen_Click(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Büro b;
+    b.welle(eigenschaften({{"Benennung", "Welle"}, {"BQS", "ZK"}}));
+    b.session.clearJournal();
+    c.befehl(b.w);
+    EXPECT_EQ(b.w.txtBkBenennung.text, "Welle");
+    EXPECT_EQ(b.w.txtBKBlattgröße.text, "A3");
+    EXPECT_EQ(b.w.cmbBKBQS.text, "Zukaufteil");
+    for (const char* mitglied : {"attach", "ActiveDoc", "GetType", "GetCurrentSheet"}) {
+      EXPECT_EQ(anzahl(b, mitglied), 1) << mitglied;
+    }
+    EXPECT_LE(anzahl(b, "GetProperties"), 1);
+  }
+
+  // A write that goes to the model and back: between two questions for the active document
+  // there is always a call that may have changed it.
+  Büro b;
+  b.welle(eigenschaften({{"Benennung", "alt"}}));
+  b.w.Form_Load();
+  b.session.clearJournal();
+  b.w.cmdBkEintragenBeenden_Click();
+  EXPECT_EQ(b.session.findByPath(test::kWellePrt)
+                ->configuration("lang")
+                ->properties.value("Zeichnungsnummer"),
+            b.w.txtBkZeichnungsnummer.text);
+  bool gefragt = false;
+  for (const auto& call : b.session.journal()) {
+    if (call.member == "ActiveDoc") {
+      EXPECT_FALSE(gefragt) << "the active document asked twice without a change between";
+      gefragt = true;
+    } else if (call.member == "ActivateDoc2" || call.member == "ActivateDoc" ||
+               call.member == "OpenDoc" || call.member == "CloseDoc" ||
+               (call.member == "visible" && call.assigned && call.target != "SldWorks")) {
+      gefragt = false;
+    }
+  }
 }
 
 TEST(ReadCommand, EachKindReadsItsRowsAndNames) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/platform/conversions.h"
+#include "core/swx.h"
 
 namespace bk::mappe {
 
@@ -147,6 +148,11 @@ void Blatt::spalteAbwärts(
 Blatt blatt(Platform& platform, std::int16_t position) {
   auto workbook = platform.workbooks.bind(pfad(platform.system));
   if (!workbook) throw AutomationError("GetObject", pfad(platform.system), "keine Arbeitsmappe");
+  // Outside a batch the command holds what its first reader bound, so that its next reader's
+  // bind finds the workbook open instead of opening it once more.
+  if (Anbindung* befehl = Anbindung::aktive(platform); befehl && !Stapel::aktiver(platform)) {
+    befehl->mappe = workbook;
+  }
   return Blatt(platform, std::move(workbook), position);
 }
 
@@ -173,6 +179,8 @@ Stapel* Stapel::aktiver(const Platform& platform) {
 }
 
 Stapel::Stapel(Platform& platform, bool sichtbar) : p(platform) {
+  // A batch opens the workbook in its own instance, not in the one a reader before it used.
+  if (Anbindung* befehl = Anbindung::aktive(platform)) befehl->mappe.reset();
   instanz_ = platform.workbooks.startInstance();
   if (!instanz_) {
     throw AutomationError("CreateObject", "Excel.Application",
