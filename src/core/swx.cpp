@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/abbruch.h"
@@ -16,13 +17,16 @@ std::map<const Platform*, Anbindung*>& anbindungen() {
 }
 
 // What one command knows of the active document: none until asked, forgotten at every call
-// that may make another document active.
+// that may make another document active. And a count of the calls that may have changed any
+// document's properties: a value read before the last of them is read again.
 struct Aktiv {
   bool bekannt = false;
   std::shared_ptr<cad::Document> doc;
+  unsigned long änderungen = 0;
   void vergessen() {
     bekannt = false;
     doc.reset();
+    ++änderungen;
   }
 };
 
@@ -92,30 +96,43 @@ class DokumentImBefehl final : public cad::Document {
   std::shared_ptr<cad::Configuration> GetActiveConfiguration() override {
     return d_->GetActiveConfiguration();
   }
-  bool ShowConfiguration(const std::string& name) override { return d_->ShowConfiguration(name); }
+  bool ShowConfiguration(const std::string& name) override {
+    geändert();
+    return d_->ShowConfiguration(name);
+  }
   std::vector<std::string> GetConfigurationNames() override { return d_->GetConfigurationNames(); }
 
-  std::string CustomInfo(const std::string& name) override { return d_->CustomInfo(name); }
+  std::string CustomInfo(const std::string& name) override {
+    return wert({true, {}, name}, [&] { return d_->CustomInfo(name); });
+  }
   void CustomInfo(const std::string& name, const std::string& value) override {
+    geändert();
     d_->CustomInfo(name, value);
   }
   std::string CustomInfo2(const std::string& configuration, const std::string& name) override {
-    return d_->CustomInfo2(configuration, name);
+    return wert({false, configuration, name}, [&] { return d_->CustomInfo2(configuration, name); });
   }
   void CustomInfo2(const std::string& configuration, const std::string& name,
                    const std::string& value) override {
+    geändert();
     d_->CustomInfo2(configuration, name, value);
   }
   bool AddCustomInfo(const std::string& name, const std::string& type,
                      const std::string& value) override {
+    geändert();
     return d_->AddCustomInfo(name, type, value);
   }
   bool AddCustomInfo3(const std::string& configuration, const std::string& name, long type,
                       const std::string& value) override {
+    geändert();
     return d_->AddCustomInfo3(configuration, name, type, value);
   }
-  bool DeleteCustomInfo(const std::string& name) override { return d_->DeleteCustomInfo(name); }
+  bool DeleteCustomInfo(const std::string& name) override {
+    geändert();
+    return d_->DeleteCustomInfo(name);
+  }
   bool DeleteCustomInfo2(const std::string& configuration, const std::string& name) override {
+    geändert();
     return d_->DeleteCustomInfo2(configuration, name);
   }
   std::vector<std::string> GetCustomInfoNames2(const std::string& configuration) override {
@@ -125,12 +142,18 @@ class DokumentImBefehl final : public cad::Document {
     return d_->GetCustomInfoType3(configuration, name);
   }
 
-  bool EditRebuild() override { return d_->EditRebuild(); }
+  // A rebuild, a resolve or a new density may change what linked values evaluate to.
+  bool EditRebuild() override {
+    geändert();
+    return d_->EditRebuild();
+  }
   std::vector<double> GetMassProperties() override { return d_->GetMassProperties(); }
   long ResolveAllLightWeightComponents(bool warnUser) override {
+    geändert();
     return d_->ResolveAllLightWeightComponents(warnUser);
   }
   bool SetUserPreferenceDoubleValue(long preference, double value) override {
+    geändert();
     return d_->SetUserPreferenceDoubleValue(preference, value);
   }
   double GetUserPreferenceDoubleValue(long preference) override {
@@ -151,8 +174,31 @@ class DokumentImBefehl final : public cad::Document {
   }
 
  private:
+  using Schlüssel = std::tuple<bool, std::string, std::string>;  // general?, configuration, name
+
+  // Counted before the call: one that fails may still have changed something.
+  void geändert() {
+    if (auto aktiv = aktiv_.lock()) ++aktiv->änderungen;
+  }
+  // A property's value as this object read it, while nothing can have changed it since.
+  template <typename F>
+  std::string wert(const Schlüssel& schlüssel, F&& lesen) {
+    auto aktiv = aktiv_.lock();
+    if (!aktiv) return lesen();
+    if (werteStand_ != aktiv->änderungen) {
+      werte_.clear();
+      werteStand_ = aktiv->änderungen;
+    }
+    if (auto it = werte_.find(schlüssel); it != werte_.end()) return it->second;
+    std::string w = lesen();
+    werte_.emplace(schlüssel, w);
+    return w;
+  }
+
   std::shared_ptr<cad::Document> d_;
   std::weak_ptr<Aktiv> aktiv_;  // weak: the active document it records may be this one
+  std::map<Schlüssel, std::string> werte_;
+  unsigned long werteStand_ = 0;
   std::optional<long> art_;
   std::optional<std::string> pfad_, titel_;
   std::optional<std::shared_ptr<cad::Sheet>> blatt_;

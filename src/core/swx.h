@@ -11,7 +11,8 @@ namespace bk {
 // One command's hold on the CAD application: while it lives, every step of the command on
 // this platform reaches the application attached by its first step, instead of attaching
 // and making it visible once per step; what the command learnt of the active document and
-// of each document it holds (kind, path, title, the sheet's properties) is not asked again,
+// of each document it holds (kind, path, title, the sheet's properties, a property's value
+// while nothing was changed since) is not asked again,
 // and a lookup workbook bound outside a batch stays bound for the next reader. One made
 // inside another joins the outer one.
 class Anbindung {
@@ -33,7 +34,8 @@ class Anbindung {
 
 // The application as one command sees it: the active document is asked again only after a
 // call that may make another one active; a document's kind, path and title and its current
-// sheet's properties, which nothing the tool does changes, are asked once per document object.
+// sheet's properties, which nothing the tool does changes, are asked once per document object,
+// and a property's value once until a call that may change any document's properties.
 std::shared_ptr<cad::Application> fürEinenBefehl(std::shared_ptr<cad::Application> swApp);
 
 // Every command obtains the CAD application anew and makes it visible.

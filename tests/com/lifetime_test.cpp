@@ -158,11 +158,12 @@ TEST(Lifetime, ReadsOutsideABatchShareOneHiddenInstanceAndCloseTheirWorkbook) {
   const int started = com.xl->count("server: new Application");
   const int opened = com.xl->count("Workbooks.Open");
   const int closed = com.xl->count("state: closed " + test::kWorkbook);
-  // The read binds twice (sheet sizes, supplier keys), the write again (supplier key ...).
+  // The read binds twice (sheet sizes, supplier keys), the write again (density, supplier
+  // key); each command opens the workbook once, its later readers find it open.
   w.cmdBkAuslesen_Click();
   w.cmdBkEintragenBeenden_Click();
   const int opens = com.xl->count("Workbooks.Open") - opened;
-  EXPECT_GE(opens, 3);
+  EXPECT_EQ(opens, 2);
   EXPECT_EQ(com.xl->count("server: new Application"), started + 1);
   // Each reader's workbook is closed again once the reader is done, without saving.
   EXPECT_EQ(com.xl->count("state: closed " + test::kWorkbook) - closed, opens);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/notices.h"
+#include "core/swx.h"
 #include "names.h"
 #include "office.h"
 
@@ -106,6 +107,9 @@ TEST(OneCommand, AsksTheActiveDocumentAndWhatItIsOnce) {
       EXPECT_EQ(anzahl(b, mitglied), 1) << mitglied;
     }
     EXPECT_LE(anzahl(b, "GetProperties"), 1);
+    // The supplier key, read as a field and again for its long text.
+    const auto gelesen = b.journal({"CustomInfo"});
+    EXPECT_EQ(std::count(gelesen.begin(), gelesen.end(), "Welle.SLDDRW: CustomInfo(BQS)"), 1);
   }
 
   // A write that goes to the model and back: between two questions for the active document
@@ -129,6 +133,60 @@ TEST(OneCommand, AsksTheActiveDocumentAndWhatItIsOnce) {
                (call.member == "visible" && call.assigned && call.target != "SldWorks")) {
       gefragt = false;
     }
+  }
+}
+
+// A property's value read twice in one command is asked once, unless a call that may have
+// changed it came between, on this document object or on another one.
+TEST(OneCommand, AsksAValueAgainOnlyAfterACallThatMayHaveChangedIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Büro&, cad::Document&)> dazwischen;
+    std::string danach;  // what the second read gives
+    int gefragt;         // how often SolidWorks was asked
+  };
+  const Case cases[] = {
+      {"nothing", [](Büro&, cad::Document&) {}, "alt", 1},
+      {"another property read",
+       [](Büro&, cad::Document& d) { EXPECT_EQ(d.CustomInfo("Datum"), ""); }, "alt", 1},
+      {"the setter", [](Büro&, cad::Document& d) { d.CustomInfo("Benennung", "neu"); }, "neu", 2},
+      {"deleted and added anew",
+       [](Büro&, cad::Document& d) {
+         d.DeleteCustomInfo("Benennung");
+         d.AddCustomInfo("Benennung", "Text", "neu");
+       },
+       "neu", 2},
+      {"the setter on another object of the document",
+       [](Büro& b, cad::Document&) {
+         long fehler = 0;
+         auto zng = anbinden(b.platform)->ActivateDoc2(test::kWelleZng, true, fehler);
+         zng->CustomInfo("Benennung", "neu");
+       },
+       "neu", 2},
+      {"a rebuild", [](Büro&, cad::Document& d) { d.EditRebuild(); }, "alt", 2},
+      {"a refused setter",
+       [](Büro& b, cad::Document& d) {
+         b.session.inject({"CustomInfo", "", 1});
+         EXPECT_THROW(d.CustomInfo("Benennung", "neu"), AutomationError);
+       },
+       "alt", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Büro b;
+    b.welle(eigenschaften({{"Benennung", "alt"}}));
+    b.session.clearJournal();
+    {
+      Anbindung befehl(b.platform);
+      auto doc = aktivesDokument(b.platform);
+      ASSERT_NE(doc, nullptr);
+      EXPECT_EQ(doc->CustomInfo("Benennung"), "alt");
+      c.dazwischen(b, *doc);
+      EXPECT_EQ(doc->CustomInfo("Benennung"), c.danach);
+    }
+    const auto gelesen = b.journal({"CustomInfo"});
+    EXPECT_EQ(std::count(gelesen.begin(), gelesen.end(), "Welle.SLDDRW: CustomInfo(Benennung)"),
+              c.gefragt);
   }
 }
 
