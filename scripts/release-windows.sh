@@ -19,12 +19,17 @@ for p in mingw-w64 g++-mingw-w64-x86-64-posix; do
   fi
 done
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBK_BUILD_GUI=OFF -DBK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target blattkopf -j"$(nproc)"
+# BK_RELEASE_EXE packs a program built already (the test command packs the one it tested).
+exe=${BK_RELEASE_EXE:-}
+if [ -z "$exe" ]; then
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBK_BUILD_GUI=OFF -DBK_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target blattkopf -j"$(nproc)"
+  exe=$build/bin/blattkopf.exe
+fi
 
 mkdir -p "$out"
-/usr/bin/python3 - "$build/bin/blattkopf.exe" "$root/data/Blattkopf.xls" \
+/usr/bin/python3 - "$exe" "$root/data/Blattkopf.xls" \
   "$root/src/win/LIESMICH.txt" "$out/blattkopf-windows-x64.zip" <<'PY'
 import sys, time, zipfile
 exe, workbook, readme, archive = sys.argv[1:]

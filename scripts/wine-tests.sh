@@ -31,6 +31,30 @@ cmake --build "$build" -j"$(nproc)"
 exe=$build/bin/blattkopf.exe
 echo "blattkopf.exe: $(stat -c %s "$exe") bytes"
 
+# The release archive of this very program: its three files at the top, as they are.
+echo "The release archive:"
+BK_RELEASE_EXE=$exe BK_RELEASE_DIR=$build/dist ./scripts/release-windows.sh
+/usr/bin/python3 - "$build/dist/blattkopf-windows-x64.zip" "$exe" "$root/data/Blattkopf.xls" \
+  "$root/src/win/LIESMICH.txt" <<'PY'
+import sys, zipfile
+archive, exe, workbook, readme = sys.argv[1:]
+with zipfile.ZipFile(archive) as z:
+    names = [i.filename for i in z.infolist()]
+    if names != ["blattkopf.exe", "Blattkopf.xls", "LIESMICH.txt"]:
+        sys.exit(f"{archive} holds {names}")
+    if z.testzip() is not None:
+        sys.exit(f"{archive}: {z.testzip()} is damaged")
+    for name, path in (("blattkopf.exe", exe), ("Blattkopf.xls", workbook)):
+        with open(path, "rb") as f:
+            if z.read(name) != f.read():
+                sys.exit(f"{archive}: {name} is not {path}")
+    text = z.read("LIESMICH.txt")
+    with open(readme, encoding="utf-8") as f:
+        wanted = ("\ufeff" + f.read().replace("\n", "\r\n")).encode("utf-8")
+    if text != wanted:
+        sys.exit(f"{archive}: LIESMICH.txt is not {readme} with CR LF and a byte order mark")
+PY
+
 # Wine's view of a path on this machine.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
