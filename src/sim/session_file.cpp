@@ -1,12 +1,14 @@
 #include "sim/session_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -274,7 +276,9 @@ class Parser {
                    const nlohmann::detail::exception& error) {
     if (error.id == 406) {  // a number beyond the range of a double
       failAtOffset(file_, text_, numberStart(position),
-                   "die Zahl " + inQuotes(token) + " ist zu groß (höchstens etwa 1,8e308)");
+                   "die Zahl " + inQuotes(token) +
+                       (token.starts_with('-') ? " ist zu klein (mindestens etwa -1,8e308)"
+                                               : " ist zu groß (höchstens etwa 1,8e308)"));
     }
     const std::size_t at = position == 0 ? 0 : position - 1;
     const bool blank = std::all_of(text_.begin(), text_.end(), [](char c) {
@@ -805,8 +809,13 @@ Json document(const DocumentData& d, bool active) {
   return j;
 }
 
+// Younger than this, a temporary file may be a save between creating and locking it.
+constexpr auto kLeftoverAge = std::chrono::seconds(10);
+
 // A save that was killed leaves its temporary file ("." + name + "." and six characters from
-// mkstemp) behind; the next save of the same file clears such leftovers away.
+// mkstemp) behind; the next save of the same file clears such leftovers away. A file that a
+// running save holds, or that is only seconds old (a save between creating and locking it),
+// stays.
 void removeLeftovers(const std::filesystem::path& dir, const std::string& name) {
   const std::string prefix = "." + name + ".";
   std::error_code ec;
@@ -819,10 +828,13 @@ void removeLeftovers(const std::filesystem::path& dir, const std::string& name) 
       continue;
     }
     std::error_code kind;
-    if (!it->is_symlink(kind) && it->is_regular_file(kind)) {
-      std::error_code ignored;
-      std::filesystem::remove(it->path(), ignored);
-    }
+    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
+    const auto written = std::filesystem::last_write_time(it->path(), kind);
+    if (kind || std::filesystem::file_time_type::clock::now() - written < kLeftoverAge) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
   }
 }
 
@@ -920,6 +932,16 @@ void saveSession(const Session& session, const std::filesystem::path& file) {
   std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw fail(systemError("temporäre Datei in »" + dir.string() + "«"));
+  // Locked until it has its final name, so that another save clearing leftovers leaves it;
+  // held through an open file of its own, so that closing fd before the rename keeps it.
+  const int lockFd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{lockFd};
 
   auto abandon = [&](const std::string& why) {
     const SessionFileError error = fail(systemError(why));

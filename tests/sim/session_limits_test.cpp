@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/automation.h"
@@ -80,7 +87,8 @@ TEST(SessionLimits, NumbersOutsideTheirFieldAreToldWithLineAndColumn) {
        ".rebuilds: -99999999999999999999999 ist zu klein (mindestens 0)"},
       {part + R"("rebuilds": 1e400})", "1e400", "die Zahl »1e400« ist zu groß"},
       {part + R"("density": 1e400})", "1e400", "die Zahl »1e400« ist zu groß"},
-      {part + R"("density": -1e400})", "-1e400", "die Zahl »-1e400« ist zu groß"},
+      {part + R"("density": -1e400})", "-1e400",
+       "die Zahl »-1e400« ist zu klein (mindestens etwa -1,8e308)"},
       {part + R"("density": 0})", "0", ".density: muss größer als 0 sein"},
       {part + R"("volume": -0.5})", "-0.5", ".volume: darf nicht negativ sein"},
       {part + R"("configurations": [{"name": "A", "volume": -2}]})", "-2",
@@ -208,16 +216,57 @@ TEST(SessionLimits, TheNextSaveRemovesWhatKilledSavesLeftBehind) {
   // What a save killed between creating and renaming its temporary file leaves, and files
   // that only look alike.
   for (const char* name : {".sitzung.json.Ab12Cd", ".sitzung.json.zz99ZZ", ".sitzung.json.bak",
-                           ".sitzung.json.Ab12Cde", ".andere.json.Ab12Cd", "sitzung.json.Ab12Cd"}) {
+                           ".sitzung.json.Ab12Cde", ".andere.json.Ab12Cd", "sitzung.json.Ab12Cd",
+                           ".sitzung.json.Held01", ".sitzung.json.Fresh1"}) {
     std::ofstream(dir.path() / name) << "{\"documents\": [";
+    if (std::string(name) != ".sitzung.json.Fresh1") {
+      fs::last_write_time(dir.path() / name,
+                          fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
   }
   fs::create_directory(dir.path() / ".sitzung.json.Dir123");
+  // Another process's save still running holds its file locked, as a save does until its
+  // rename; one only just created may not have locked it yet.
+  const int held = ::open((dir.path() / ".sitzung.json.Held01").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   Session s;
   loadSession(s, kData / "werkstatt.json");
   saveSession(s, dir.path() / "sitzung.json");
+  ::close(held);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{".andere.json.Ab12Cd", ".sitzung.json.Ab12Cde",
-                                                     ".sitzung.json.Dir123", ".sitzung.json.bak",
+                                                     ".sitzung.json.Dir123", ".sitzung.json.Fresh1",
+                                                     ".sitzung.json.Held01", ".sitzung.json.bak",
                                                      "sitzung.json", "sitzung.json.Ab12Cd"}));
+}
+
+TEST(SessionLimits, ASaveHoldsItsTemporaryFileLockedUntilItHasItsName) {
+  TempDir dir;
+  Session s;
+  loadSession(s, kData / "werkstatt.json");
+  // While the save runs, its temporary file is the only other entry: a lock on it must fail.
+  std::atomic<bool> sawLocked{false};
+  std::thread watcher;
+  {
+    std::atomic<bool> done{false};
+    watcher = std::thread([&] {
+      while (!done) {
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+          if (e.path().filename().string().starts_with(".sitzung.json.")) {
+            const int fd = ::open(e.path().c_str(), O_RDONLY);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) sawLocked = true;
+            ::close(fd);
+          }
+        }
+      }
+    });
+    for (int i = 0; i < 200 && !sawLocked; ++i) saveSession(s, dir.path() / "sitzung.json");
+    done = true;
+    watcher.join();
+  }
+  EXPECT_TRUE(sawLocked);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sitzung.json"}));
 }
 
 }  // namespace
