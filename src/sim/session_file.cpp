@@ -1,7 +1,9 @@
 #include "sim/session_file.h"
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -831,10 +833,15 @@ void removeLeftovers(const std::filesystem::path& dir, const std::string& name) 
     if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
     const auto written = std::filesystem::last_write_time(it->path(), kind);
     if (kind || std::filesystem::file_time_type::clock::now() - written < kLeftoverAge) continue;
+#ifdef _WIN32
+    // Windows refuses to remove a file that a running save holds open.
+    std::filesystem::remove(it->path(), kind);
+#else
     const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
     ::close(fd);
+#endif
   }
 }
 
@@ -932,8 +939,10 @@ void saveSession(const Session& session, const std::filesystem::path& file) {
   std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw fail(systemError("temporäre Datei in »" + dir.string() + "«"));
+#ifndef _WIN32
   // Locked until it has its final name, so that another save clearing leftovers leaves it;
   // held through an open file of its own, so that closing fd before the rename keeps it.
+  // (Windows could not rename a file held open; there the age of a leftover has to do.)
   const int lockFd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
   if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
   struct Unlock {
@@ -942,6 +951,7 @@ void saveSession(const Session& session, const std::filesystem::path& file) {
       if (fd >= 0) ::close(fd);
     }
   } unlock{lockFd};
+#endif
 
   auto abandon = [&](const std::string& why) {
     const SessionFileError error = fail(systemError(why));
