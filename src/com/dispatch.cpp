@@ -270,6 +270,10 @@ class Wait {
   } previous_;
 };
 
+std::atomic<unsigned long> cancels{0};
+std::atomic<unsigned long> cancelledSerial{0};
+std::atomic<DWORD> cancelAfterMs{0};
+
 bool overBound() {
   return callWaiting.load() && GetTickCount() - callStarted.load() >= callBoundMs.load();
 }
@@ -317,8 +321,13 @@ class MessageFilter final : public IMessageFilter {
   // A call that has waited beyond its bound is cancelled: it then fails with
   // RPC_E_CALL_CANCELED, the one error with the member's name.
   DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override {
-    if (overBound()) return PENDINGMSG_CANCELCALL;
-    return PENDINGMSG_WAITDEFPROCESS;
+    if (!overBound()) return PENDINGMSG_WAITDEFPROCESS;
+    const unsigned long serial = callSerial.load();
+    if (cancelledSerial.exchange(serial) != serial) {
+      ++cancels;
+      cancelAfterMs = GetTickCount() - callStarted.load();
+    }
+    return PENDINGMSG_CANCELCALL;
   }
 
  private:
@@ -346,6 +355,13 @@ DWORD Apartment::callBound(const std::string& serverClass) {
   return serverClass.rfind("SldWorks", 0) == 0 ? solidWorksBoundMs.load()
                                                : spreadsheetBoundMs.load();
 }
+unsigned long Apartment::cancelledCalls() {
+  return cancels.load();
+}
+DWORD Apartment::lastCancelAfter() {
+  return cancelAfterMs.load();
+}
+
 void Apartment::setCallBound(const std::string& server, DWORD milliseconds) {
   (server.rfind("SldWorks", 0) == 0 ? solidWorksBoundMs : spreadsheetBoundMs).store(milliseconds);
 }

@@ -207,6 +207,10 @@ class Apartment {
   // minutes; the spreadsheet application answers at once unless a dialog holds it.
   static DWORD callBound(const std::string& serverClass);
   static void setCallBound(const std::string& server, DWORD milliseconds);
+  // How often the message filter has cancelled a call over its bound, and after how long the
+  // last one had waited: COM fails a cancelled call at once where it honours the answer.
+  static unsigned long cancelledCalls();
+  static DWORD lastCancelAfter();
 
  private:
   bool initialized_ = false;

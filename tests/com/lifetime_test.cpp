@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "core/fits/frm_bk_passung.h"
 #include "core/titleblock/frm_bk_info.h"
@@ -353,6 +355,65 @@ INSTANTIATE_TEST_SUITE_P(Com, ClosingWithoutSaveChoice,
                          testing::Values(CloseCase{"WrittenByAnotherProgram", false, true},
                                          CloseCase{"SavedByTheSpreadsheet", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The tool's own calls are bounded: once a call has waited on a dialog nobody sees beyond its
+// bound, the message filter cancels it, and COM then fails it as the one error with the
+// member's name. Wine's COM asks the filter and takes the answer, but goes on waiting; there
+// the test ends the instance, as the user would in the task manager.
+TEST(CallBound, ACallWaitingOnAHiddenDialogIsCancelledOnceItsBoundHasPassed) {
+  constexpr DWORD kBound = 1500;
+  const DWORD was = com::Apartment::callBound("Excel.Application");
+  com::Apartment::setCallBound("Excel.Application", kBound);
+  struct Restore {
+    DWORD was;
+    ~Restore() { com::Apartment::setCallBound("Excel.Application", was); }
+  } restore{was};
+  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  ComOffice com;
+  const std::string dialog =
+      "dialog: Möchten Sie die Änderungen in »" + std::string(test::kWorkbook) + "« speichern?";
+  com::Object app(com::start("Excel.Application"), "Excel", "Excel.Application");
+  auto books = com::objectOf(app.call("Workbooks"), "Workbooks", "Excel", "", "Excel.Workbooks");
+  auto book = com::objectOf(books.call("Open", com::Args().text(test::kWorkbook)), "Open",
+                            test::kWorkbook, test::kWorkbook, "Excel.Workbook");
+  const unsigned long cancels = com::Apartment::cancelledCalls();
+  // Whatever COM does with the cancel, the instance waits on its dialog until it is ended:
+  // some time after the cancel, or long after the bound should the filter never cancel.
+  std::atomic<bool> ended{false};
+  std::thread ender([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (com::Apartment::cancelledCalls() == cancels && std::chrono::steady_clock::now() < until)
+      Sleep(20);
+    Sleep(2000);
+    for (DWORD pid : com.xl->running(0)) com.xl->end(pid);
+    ended = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  std::string member, reason;
+  try {
+    book.call("Close", com::Args().omitted(3));
+  } catch (const AutomationError& e) {
+    member = e.member();
+    reason = e.reason();
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  const bool endedFirst = ended;
+  ender.join();
+  EXPECT_EQ(member, "Close");
+  EXPECT_EQ(com::Apartment::cancelledCalls(), cancels + 1);
+  EXPECT_GE(com::Apartment::lastCancelAfter(), kBound);
+  EXPECT_LT(com::Apartment::lastCancelAfter(), kBound + 1000);
+  EXPECT_EQ(com.xl->count(dialog), 1);
+  if (!wine) {
+    EXPECT_FALSE(endedFirst);
+    EXPECT_LT(took, std::chrono::milliseconds(kBound + 1500));
+    EXPECT_NE(reason.find("hat nicht geantwortet"), std::string::npos) << reason;
+  } else {
+    std::printf(
+        "[ note     ] Wine's COM after the cancel: %s\n",
+        endedFirst ? "went on waiting until the instance was ended" : "failed the call by itself");
+  }
+}
 
 // ---- results as the servers give them
 

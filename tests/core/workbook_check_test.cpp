@@ -456,7 +456,16 @@ TEST(WorkbookCheck, NoticeShowsTheFirstFiveAndHowToSeeAll) {
     if (c.weitere) {
       EXPECT_NE(text.find(c.weitere), std::string::npos) << text;
     }
-    EXPECT_NE(text.find("»blattkopf --mappe-pruefen«"), std::string::npos) << text;
+#ifdef _WIN32
+    // As the program's LIESMICH tells it for cmd.
+    EXPECT_NE(text.find("»start /wait blattkopf.exe --mappe-pruefen« in einer Eingabeaufforderung"),
+              std::string::npos)
+        << text;
+#else
+    EXPECT_NE(text.find("»blattkopf --mappe-pruefen« in einer Eingabeaufforderung"),
+              std::string::npos)
+        << text;
+#endif
   }
   EXPECT_EQ(mappe::befundHinweis("/opt/Blattkopf.xls", {}), "");
 }

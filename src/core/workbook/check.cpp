@@ -901,6 +901,14 @@ std::string prüfbericht(const std::string& pfad, const std::vector<Befund>& bef
   return bericht + ").\n";
 }
 
+// The call as typed at a prompt in the program's folder; Windows' cmd does not wait for a
+// windowed program, so its report would run into the next prompt without start /wait.
+#ifdef _WIN32
+constexpr const char* kPrüfenAufruf = "start /wait blattkopf.exe ";
+#else
+constexpr const char* kPrüfenAufruf = "blattkopf ";
+#endif
+
 std::string befundHinweis(const std::string& pfad, const std::vector<Befund>& befunde) {
   if (befunde.empty()) return {};
   std::string text = "Die Prüfung der Arbeitsmappe " + zitat(pfad) + " ergab " +
@@ -910,7 +918,7 @@ std::string befundHinweis(const std::string& pfad, const std::vector<Befund>& be
     text += "\n" + befundZeile(befunde[i]) + "\n";
   if (befunde.size() > kImHinweis)
     text += "\n… und " + std::to_string(befunde.size() - kImHinweis) + " weitere\n";
-  return text + "\nAlle Befunde zeigt der Aufruf »blattkopf " + kPrüfenOption +
+  return text + "\nAlle Befunde zeigt der Aufruf »" + kPrüfenAufruf + kPrüfenOption +
          "« in einer Eingabeaufforderung im Programmverzeichnis.";
 }
 
