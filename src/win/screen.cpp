@@ -11,6 +11,9 @@ namespace bk::win {
 
 namespace {
 
+// The number dialogs give a static text that no code addresses.
+constexpr int kUnnamedStatic = 0xFFFF;
+
 std::wstring wide(const std::string& utf8) {
   return com::wide(utf8);
 }
@@ -118,7 +121,18 @@ Screen::~Screen() {
 
 void Screen::createChildren() {
   children_.reserve(layout_.controls.size());
+  const front::Control* previous = nullptr;
   for (const front::Control& c : layout_.controls) {
+    // A screen reader names an input by the static text just before it; where the window shows
+    // none, an invisible one carries the input's accessible name.
+    if (c.isInput() && (!previous || previous->kind != front::Kind::Label) &&
+        !c.accessibleName.empty()) {
+      CreateWindowExW(0, L"STATIC", wide(c.accessibleName).c_str(), WS_CHILD | SS_NOPREFIX,
+                      c.rect.x, c.rect.y, 0, 0, window_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kUnnamedStatic)),
+                      skin_.instance(), nullptr);
+    }
+    previous = &c;
     Child child;
     child.control = &c;
     child.bound = front::find(bindings_, c.name);

@@ -389,24 +389,41 @@ TEST_F(Program, ChecksAWorkbookFromTheCommandLineWithoutAWindow) {
   EXPECT_NE(broken.err, "");
 }
 
-// A screen reader on Windows names an input by the label just above it in the window order,
-// which is the order of creation: each label must come right before the input it names.
-TEST_F(Program, EachInputFollowsItsLabelInTheWindowOrder) {
+// A screen reader on Windows names an input by the static text just above it in the window
+// order, which is the order of creation: each label must come right before the input it names,
+// and an input the window shows no label for gets an invisible one with its accessible name.
+TEST_F(Program, EachInputFollowsItsLabelOrAnInvisibleOneInTheWindowOrder) {
   Session s;
   s.start();
   auto check = [&](const front::Layout& layout) {
     ASSERT_NE(s.waitAlone(layout), nullptr);
-    int labelled = 0;
-    for (std::size_t i = 1; i < layout.controls.size(); ++i) {
-      const front::Control& before = layout.controls[i - 1];
+    int labelled = 0, named = 0;
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
       const front::Control& input = layout.controls[i];
-      if (!input.isInput() || before.kind != front::Kind::Label) continue;
+      if (!input.isInput()) continue;
       HWND previous = GetWindow(s.control(layout, input.name), GW_HWNDPREV);
-      EXPECT_EQ(previous, s.control(layout, before.name)) << input.name;
-      EXPECT_EQ(GetDlgCtrlID(previous), layout.controlId(before.name)) << input.name;
-      ++labelled;
+      wchar_t cls[16]{};
+      GetClassNameW(previous, cls, 16);
+      ASSERT_EQ(_wcsicmp(cls, L"Static"), 0) << input.name << " folgt auf " << utf8(cls);
+      if (i > 0 && layout.controls[i - 1].kind == front::Kind::Label) {
+        const front::Control& before = layout.controls[i - 1];
+        EXPECT_EQ(previous, s.control(layout, before.name)) << input.name;
+        EXPECT_EQ(GetDlgCtrlID(previous), layout.controlId(before.name)) << input.name;
+        ++labelled;
+      } else {
+        // No label on the screen: an invisible one with the input's accessible name, which
+        // takes no number of the window's controls.
+        wchar_t text[200]{};
+        GetWindowTextW(previous, text, 200);
+        EXPECT_EQ(utf8(text), input.accessibleName) << input.name;
+        EXPECT_FALSE(IsWindowVisible(previous)) << input.name;
+        EXPECT_EQ(GetDlgCtrlID(previous), 0xFFFF) << input.name;
+        ++named;
+      }
     }
     EXPECT_GT(labelled, 0) << layout.name;
+    std::cout << "[ figure ] " << layout.name << ": " << labelled << " inputs after their label, "
+              << named << " named by an invisible one\n";
   };
   check(kMain);
   s.press(kMain, "Passungen");
