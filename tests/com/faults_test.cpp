@@ -25,20 +25,8 @@ using test::LocalOffice;
 using test::kWellePrt;
 using test::kWelleZng;
 
-template <typename F>
-AutomationError failureOf(F&& f) {
-  try {
-    f();
-  } catch (const AutomationError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no AutomationError";
-  return AutomationError("", "", "");
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using test::contains;
+using test::failureOf;
 
 // ---- a busy server
 

@@ -21,20 +21,8 @@ namespace {
 using test::ComOffice;
 using test::LocalOffice;
 
-template <typename F>
-AutomationError failureOf(F&& f) {
-  try {
-    f();
-  } catch (const AutomationError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no AutomationError";
-  return AutomationError("", "", "");
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using test::contains;
+using test::failureOf;
 
 std::vector<std::string> lines(const std::string& log) {
   std::vector<std::string> out;

@@ -3,6 +3,7 @@
 // The two worlds the COM tests compare: the tool on the COM platform against the test servers
 // (each test starts its own), and the same session and workbook in-process.
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -26,6 +27,22 @@
 #include "xls/workbook_data.h"
 
 namespace bk::test {
+
+// The failure a call ends in; none is a test failure.
+template <typename F>
+AutomationError failureOf(F&& f) {
+  try {
+    f();
+  } catch (const AutomationError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no AutomationError";
+  return AutomationError("", "", "");
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The demo session's shaft drawing and the part its first view shows.
 inline constexpr const char* kWelleZng = R"(C:\Konstruktion\Welle.SLDDRW)";

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "sim/automation.h"
+#include "temp_dir.h"
 
 namespace bk::sim {
 namespace {
@@ -18,24 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = BK_SIM_TEST_DATA;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "bk-sim-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  fs::path path_;
-};
+using test::TempDir;
 
 std::string read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

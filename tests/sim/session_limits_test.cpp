@@ -17,6 +17,7 @@
 
 #include "sim/automation.h"
 #include "sim/session_file.h"
+#include "temp_dir.h"
 
 namespace bk::sim {
 namespace {
@@ -192,24 +193,7 @@ TEST(SessionLimits, QuotedInputIsCutToAShortExcerpt) {
       << r.message;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "bk-sim-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  fs::path path_;
-};
+using test::TempDir;
 
 TEST(SessionLimits, TheNextSaveRemovesWhatKilledSavesLeftBehind) {
   TempDir dir;
