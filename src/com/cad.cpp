@@ -134,9 +134,60 @@ class ComView final : public cad::View {
   Object o_;
 };
 
-class ComDocument final : public cad::Document {
+constexpr const char* kExtension = "SldWorks.ModelDocExtension";
+constexpr const char* kManager = "SldWorks.CustomPropertyManager";
+
+class ComDocument final : public cad::Document, public cad::CustomPropertyList {
  public:
   explicit ComDocument(Object o) : o_(std::move(o)) {}
+
+  // Extension.CustomPropertyManager(configuration).GetAll3(names, types, values, resolved,
+  // links): the count, and the arrays written into the arguments.
+  std::vector<cad::CustomProperty> GetAll3(const std::string& configuration) override {
+    BK_INTERFACE_MEMBER("cad::CustomPropertyList::GetAll3");
+    const std::string what =
+        o_.target() + (configuration.empty() ? std::string(", Eigenschaften")
+                                             : ", Konfiguration »" + configuration + "«");
+    for (const auto& [cls, member] : {std::pair{o_.serverClass(), "Extension"},
+                                      std::pair{std::string(kExtension), "CustomPropertyManager"},
+                                      std::pair{std::string(kManager), "GetAll3"}}) {
+      if (lacks(cls, member)) {
+        throw AutomationError(member, o_.target(), "diese SolidWorks-Version kennt es nicht");
+      }
+    }
+    if (!extension_) {
+      extension_ = objectOf(step(o_, "Extension", {}), "Extension", o_.target(),
+                            o_.target() + "/Erweiterung", kExtension);
+      if (!extension_) throw AutomationError("Extension", o_.target(), "keine Erweiterung");
+    }
+    Object manager = objectOf(step(extension_, "CustomPropertyManager", Args().text(configuration)),
+                              "CustomPropertyManager", o_.target(), what, kManager);
+    if (!manager)
+      throw AutomationError("CustomPropertyManager", what, "kein Eigenschaftsverwalter");
+    Variant names, types, values, resolved, links;
+    const long count = longOf(step(manager, "GetAll3",
+                                   Args()
+                                       .add(Variant::outVariant(names.get()))
+                                       .add(Variant::outVariant(types.get()))
+                                       .add(Variant::outVariant(values.get()))
+                                       .add(Variant::outVariant(resolved.get()))
+                                       .add(Variant::outVariant(links.get()))),
+                              "GetAll3", what);
+    std::vector<cad::CustomProperty> all;
+    if (count == 0) return all;
+    const auto n = textsOf(names, "GetAll3", what);
+    const auto t = longsOf(types, "GetAll3", what);
+    const auto v = textsOf(values, "GetAll3", what);
+    const auto r = textsOf(resolved, "GetAll3", what);
+    const auto size = static_cast<std::size_t>(count);
+    if (count < 0 || n.size() != size || t.size() != size || v.size() != size || r.size() != size) {
+      throw AutomationError("GetAll3", what,
+                            what + ": " + std::to_string(count) +
+                                " Eigenschaften gemeldet, aber Listen anderer Länge geliefert");
+    }
+    for (std::size_t i = 0; i < size; ++i) all.push_back({n[i], t[i], v[i], r[i]});
+    return all;
+  }
 
   long GetType() override {
     BK_INTERFACE_MEMBER("cad::Document::GetType");
@@ -283,7 +334,21 @@ class ComDocument final : public cad::Document {
   }
 
  private:
+  // A call of the list's path; a member the server class does not know is noted, so that
+  // the next command reads name by name at once.
+  static Variant step(const Object& on, const char* member, Args args) {
+    try {
+      return on.call(member, std::move(args));
+    } catch (const ComFailure& e) {
+      if (e.code() == DISP_E_UNKNOWNNAME || e.code() == DISP_E_MEMBERNOTFOUND) {
+        noteLacking(on.serverClass(), member);
+      }
+      throw;
+    }
+  }
+
   Object o_;
+  Object extension_;
 };
 
 std::shared_ptr<cad::Document> document(Object o) {

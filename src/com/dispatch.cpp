@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <set>
 
 namespace bk::com {
 
@@ -75,6 +76,13 @@ Variant Variant::outLong(long* target) {
   Variant v;
   v.v_.vt = VT_BYREF | VT_I4;
   v.v_.plVal = target;
+  return v;
+}
+
+Variant Variant::outVariant(VARIANT* target) {
+  Variant v;
+  v.v_.vt = VT_BYREF | VT_VARIANT;
+  v.v_.pvarVal = target;
   return v;
 }
 
@@ -456,8 +464,24 @@ std::map<std::string, std::map<std::string, DISPID>>& classMembers() {
 }
 }  // namespace
 
+namespace {
+std::set<std::pair<std::string, std::string>>& lacking() {
+  static std::set<std::pair<std::string, std::string>> members;
+  return members;
+}
+}  // namespace
+
 void forgetMemberIds() {
   classMembers().clear();
+  lacking().clear();
+}
+
+bool lacks(const std::string& serverClass, const std::string& member) {
+  return lacking().count({serverClass, member}) > 0;
+}
+
+void noteLacking(const std::string& serverClass, const std::string& member) {
+  lacking().insert({serverClass, member});
 }
 
 Object::Object(IDispatch* dispatch, std::string target, std::string serverClass)
@@ -668,6 +692,37 @@ std::vector<double> numbersOf(const Variant& v, const std::string& member,
     if (all) return out;
   }
   unexpected(v, member, target, "einer Reihe von Zahlen");
+}
+
+std::vector<long> longsOf(const Variant& v, const std::string& member, const std::string& target) {
+  std::vector<long> out;
+  if (SAFEARRAY* longs = vector(v, VT_I4)) {
+    eachElement(longs, [&](void* data, std::size_t i) {
+      out.push_back(static_cast<LONG*>(data)[i]);
+      return true;
+    });
+    return out;
+  }
+  if (SAFEARRAY* variants = vector(v, VT_VARIANT)) {
+    const bool all = eachElement(variants, [&](void* data, std::size_t i) {
+      const VARIANT& e = static_cast<VARIANT*>(data)[i];
+      switch (e.vt) {
+        case VT_I4:
+          out.push_back(e.lVal);
+          return true;
+        case VT_I2:
+          out.push_back(e.iVal);
+          return true;
+        case VT_UI1:
+          out.push_back(e.bVal);
+          return true;
+        default:
+          return false;
+      }
+    });
+    if (all) return out;
+  }
+  unexpected(v, member, target, "einer Reihe ganzer Zahlen");
 }
 
 std::vector<std::string> textsOf(const Variant& v, const std::string& member,

@@ -47,6 +47,8 @@ class Variant {
   static Variant omitted();
   // A long the server writes into (VT_BYREF | VT_I4); `target` must outlive the call.
   static Variant outLong(long* target);
+  // A VARIANT the server fills (VT_BYREF | VT_VARIANT); `target` must outlive the call.
+  static Variant outVariant(VARIANT* target);
 
   VARIANT* get() { return &v_; }
   const VARIANT& operator*() const { return v_; }
@@ -110,7 +112,12 @@ using CallRecord = std::map<std::pair<std::string, std::string>, long>;
 const CallRecord& callRecord();
 
 // Member numbers found through GetIDsOfNames, shared by every object of one server class.
+// Also forgets what a server class was found to lack.
 void forgetMemberIds();
+// A member an optional path needs and the server class turned out not to have (an older
+// version): that path is then not tried again.
+bool lacks(const std::string& serverClass, const std::string& member);
+void noteLacking(const std::string& serverClass, const std::string& member);
 
 // A failed COM call: the one error, with the HRESULT for the adapter's own checks.
 class ComFailure : public AutomationError {
@@ -168,6 +175,8 @@ std::vector<double> numbersOf(const Variant& v, const std::string& member,
                               const std::string& target);
 std::vector<std::string> textsOf(const Variant& v, const std::string& member,
                                  const std::string& target);
+// Whole numbers of an array (VT_I4, or VARIANTs holding whole numbers).
+std::vector<long> longsOf(const Variant& v, const std::string& member, const std::string& target);
 // The texts of an array joined by `separator`, or the one text a VARIANT holds.
 std::string joinedTextOf(const Variant& v, const std::string& member, const std::string& target,
                          const std::string& separator);

@@ -136,9 +136,20 @@ class DokumentImBefehl final : public cad::Document {
     return d_->DeleteCustomInfo2(configuration, name);
   }
   std::vector<std::string> GetCustomInfoNames2(const std::string& configuration) override {
+    if (const auto* alle = liste(configuration)) {
+      std::vector<std::string> namen;
+      for (const cad::CustomProperty& e : *alle) namen.push_back(e.name);
+      return namen;
+    }
     return d_->GetCustomInfoNames2(configuration);
   }
   long GetCustomInfoType3(const std::string& configuration, const std::string& name) override {
+    if (const auto* alle = liste(configuration)) {
+      if (const auto gefunden = eintrag(*alle, name)) {
+        if (!*gefunden) return cad::swCustomInfoUnknown;
+        return (*gefunden)->type;
+      }
+    }
     return d_->GetCustomInfoType3(configuration, name);
   }
 
@@ -190,13 +201,82 @@ class DokumentImBefehl final : public cad::Document {
       werteStand_ = aktiv->änderungen;
     }
     if (auto it = werte_.find(schlüssel); it != werte_.end()) return it->second;
-    std::string w = lesen();
+    std::optional<std::string> ausListe;
+    const auto& [allgemein, konfiguration, name] = schlüssel;
+    // A configuration's list only by its name: what "" means to the per-configuration getter
+    // is left to SolidWorks.
+    if (allgemein || !konfiguration.empty()) {
+      if (const auto* alle = liste(allgemein ? std::string{} : konfiguration)) {
+        if (const auto gefunden = eintrag(*alle, name);
+            gefunden && (!*gefunden || (*gefunden)->value == (*gefunden)->resolved)) {
+          ausListe = *gefunden ? (*gefunden)->value : std::string{};
+        }
+      }
+    }
+    std::string w = ausListe ? *ausListe : lesen();
     werte_.emplace(schlüssel, w);
     return w;
   }
 
+  // All properties of the document ("") or of one configuration in one call, if SolidWorks
+  // offers that, while nothing can have changed them since; nullptr: ask name by name.
+  const std::vector<cad::CustomProperty>* liste(const std::string& konfiguration) {
+    auto* quelle = dynamic_cast<cad::CustomPropertyList*>(d_.get());
+    auto aktiv = aktiv_.lock();
+    if (!quelle || !aktiv || listeVersagt_) return nullptr;
+    if (listenStand_ != aktiv->änderungen) {
+      listen_.clear();
+      listenStand_ = aktiv->änderungen;
+    }
+    if (auto it = listen_.find(konfiguration); it != listen_.end()) return &it->second;
+    try {
+      return &listen_.emplace(konfiguration, quelle->GetAll3(konfiguration)).first->second;
+    } catch (const AutomationError&) {
+      // Each property is then read by its own call, which fails where and as it would have.
+      listeVersagt_ = true;
+      return nullptr;
+    }
+  }
+
+  // The entry of a name in a list: the one of exactly that name, or none (nullptr) when no
+  // name in it matches even ignoring case. Without answer (nullopt) when it cannot tell what
+  // SolidWorks would give for the name: names that differ from it in case only, or two
+  // entries of the name.
+  static std::optional<const cad::CustomProperty*> eintrag(
+      const std::vector<cad::CustomProperty>& alle, const std::string& name) {
+    const cad::CustomProperty* gleich = nullptr;
+    bool ähnlich = false;
+    for (const cad::CustomProperty& e : alle) {
+      if (e.name == name) {
+        if (gleich) return std::nullopt;
+        gleich = &e;
+      } else if (ohneGroßschreibung(e.name) == ohneGroßschreibung(name)) {
+        ähnlich = true;
+      }
+    }
+    if (ähnlich) return std::nullopt;
+    return gleich;
+  }
+
+  // Latin letters and those of Latin-1 (UTF-8 C3 80 to C3 9E) in lower case.
+  static std::string ohneGroßschreibung(std::string text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      auto& c = reinterpret_cast<unsigned char&>(text[i]);
+      if (c >= 'A' && c <= 'Z') {
+        c = static_cast<unsigned char>(c + 32);
+      } else if (c == 0xC3 && i + 1 < text.size()) {
+        auto& n = reinterpret_cast<unsigned char&>(text[++i]);
+        if (n >= 0x80 && n <= 0x9E && n != 0x97) n = static_cast<unsigned char>(n + 32);
+      }
+    }
+    return text;
+  }
+
   std::shared_ptr<cad::Document> d_;
   std::weak_ptr<Aktiv> aktiv_;  // weak: the active document it records may be this one
+  std::map<std::string, std::vector<cad::CustomProperty>> listen_;
+  unsigned long listenStand_ = 0;
+  bool listeVersagt_ = false;
   std::map<Schlüssel, std::string> werte_;
   unsigned long werteStand_ = 0;
   std::optional<long> art_;

@@ -269,7 +269,7 @@ class ViewObject : public cad::View, ViewHandle {
   }
 };
 
-class DocumentObject : public cad::Document, Handle {
+class DocumentObject : public cad::Document, protected Handle {
  public:
   DocumentObject(Session& s, DocumentPtr d) : Handle(s, std::move(d)) {}
 
@@ -429,7 +429,7 @@ class DocumentObject : public cad::Document, Handle {
     return std::make_shared<SheetObject>(session_, doc_);
   }
 
- private:
+ protected:
   const std::string& title() const { return doc_->title; }
 
   // "" addresses the general properties, as SolidWorks does; nullptr for an unknown name.
@@ -446,6 +446,24 @@ class DocumentObject : public cad::Document, Handle {
                             "Die Konfiguration »" + configuration + "« gibt es nicht");
     }
     return *p;
+  }
+};
+
+// A document that also lists all its properties of one kind at once.
+class ListingDocumentObject final : public DocumentObject, public cad::CustomPropertyList {
+ public:
+  using DocumentObject::DocumentObject;
+
+  std::vector<cad::CustomProperty> GetAll3(const std::string& configuration) override {
+    call("GetAll3", title(), {configuration});
+    const Properties* p = properties(configuration);
+    // A configuration it does not have lists nothing, as its per-name getter reads "".
+    std::vector<cad::CustomProperty> all;
+    if (!p) return all;
+    for (const Property& e : p->items) {
+      all.push_back({e.name, typeCodeOf(e.type), e.value, e.evaluated.value_or(e.value)});
+    }
+    return all;
   }
 };
 
@@ -520,6 +538,8 @@ std::shared_ptr<cad::Application> Connector::attach() {
 }
 
 std::shared_ptr<cad::Document> documentObject(Session& session, DocumentPtr doc) {
+  if (session.listsProperties())
+    return std::make_shared<ListingDocumentObject>(session, std::move(doc));
   return std::make_shared<DocumentObject>(session, std::move(doc));
 }
 

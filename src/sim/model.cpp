@@ -23,6 +23,7 @@ std::string Properties::value(std::string_view name) const {
 void Properties::set(std::string_view name, std::string_view value) {
   if (Property* p = find(name)) {
     p->value = value;
+    p->evaluated.reset();
   } else {
     items.push_back({std::string(name), kTextType, std::string(value)});
   }

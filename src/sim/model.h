@@ -18,6 +18,8 @@ struct Property {
   std::string name;
   std::string type = kTextType;
   std::string value;
+  // What the value evaluates to, where it is a link or an expression; the value itself else.
+  std::optional<std::string> evaluated = std::nullopt;
 
   bool operator==(const Property&) const = default;
 };

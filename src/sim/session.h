@@ -106,6 +106,10 @@ class Session {
   // Unreachable: every attach fails with "SolidWorks ist nicht erreichbar".
   void setReachable(bool value) { reachable_ = value; }
   bool reachable() const { return reachable_; }
+  // Whether documents also hand all their custom properties in one call (GetAll3), as newer
+  // SolidWorks versions do. Off, they offer only the members the tool's procedures name.
+  void setListsProperties(bool value) { listsProperties_ = value; }
+  bool listsProperties() const { return listsProperties_; }
 
   // Journals a call an automation object received; throws bk::AutomationError when an
   // injected fault matches it. For a member that answers whether it succeeded (answers):
@@ -135,6 +139,7 @@ class Session {
   std::size_t dropped_ = 0;
   std::vector<ArmedFault> faults_;
   bool reachable_ = true;
+  bool listsProperties_ = false;
 };
 
 }  // namespace bk::sim

@@ -205,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.option + 2) + "_" + info.param.member; });
 
 TEST(Refused, AFailingCallStopsTheCommandThere) {
-  ComOffice com({"--fail", "CustomInfo"});
+  // Without the list of all properties, so that the read asks name by name.
+  ComOffice com({"--fail", "CustomInfo", "--no-list", "yes"});
   FrmBkInfo w{com.platform};
   const auto e = failureOf([&] { w.cmdBkAuslesen_Click(); });
   EXPECT_EQ(e.member(), "CustomInfo");

@@ -21,6 +21,12 @@ CAD_CLASSES = {
 }
 # Reached by activation (GetActiveObject, CoCreateInstance), not by a member call.
 CAD_ACTIVATION = {("Connector", "attach"): ["SldWorks.Application verbunden"]}
+# Members that take a path of server calls of other names.
+CAD_PATHS = {
+    ("CustomPropertyList", "GetAll3"): [
+        "ModelDoc2.Extension", "ModelDocExtension.CustomPropertyManager",
+        "CustomPropertyManager.GetAll3"],
+}
 
 # The spreadsheet interface's operations and the server members each one calls.
 SHEET_MEMBERS = {
@@ -74,6 +80,9 @@ def main(argv):
         key = f"cad::{cls}::{member}"
         if (cls, member) in CAD_ACTIVATION:
             rows.append((key, CAD_ACTIVATION[(cls, member)]))
+            continue
+        if (cls, member) in CAD_PATHS:
+            rows.append((key, CAD_PATHS[(cls, member)]))
             continue
         name = f"{CAD_CLASSES[cls]}.{member[0].upper()}{member[1:]}"
         # A getter and setter pair: both directions must have been called.

@@ -117,6 +117,47 @@ TEST(Windows, StartShowsTheDemoDrawingAsInProcess) {
   EXPECT_EQ(com.xl->count("Workbook.Close"), 1);
 }
 
+// Properties come through the list of all of them where SolidWorks offers it, and name by name
+// where it does not (a version before it) or answers it otherwise than as documented: the
+// window shows the same in every case, and a missing list is not asked for again.
+TEST(Windows, PropertiesThroughTheListOrNameByNameShowTheSame) {
+  LocalOffice local;
+  FrmBkInfo l{local.platform};
+  l.Form_Load();
+  l.cmdBkAuslesen_Click();
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool list;
+  };
+  const Case cases[] = {{"with the list", {}, true},
+                        {"a version without it", {"--no-list", "yes"}, false},
+                        {"a count that is no number", {"--odd", "GetAll3"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    com::forgetMemberIds();
+    ComOffice com(c.options);
+    FrmBkInfo w{com.platform};
+    w.Form_Load();
+    const long namesBefore = com::callCounts().names;
+    w.cmdBkAuslesen_Click();
+    EXPECT_EQ(shown(w), shown(l));
+    EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+    const long byName = com.sw->count("ModelDoc2.CustomInfo");
+    if (c.list) {
+      EXPECT_EQ(byName, 0);
+      EXPECT_EQ(com.sw->count("CustomPropertyManager.GetAll3"), 2);
+    } else {
+      // Twenty fields, read at the start and again.
+      EXPECT_GE(byName, 40);
+    }
+    if (c.options.empty() || c.options[0] != "--odd") {
+      // The second command knew every member number, and what the server lacks.
+      EXPECT_EQ(com::callCounts().names, namesBefore);
+    }
+  }
+}
+
 // The main window's commands after the start, each compared in both worlds: what the window
 // shows, the notices, and the properties of the drawing and its model afterwards.
 struct CommandCase {

@@ -305,6 +305,8 @@ struct Befehl {
   std::function<bool(const Stelle&)> absichtlich = [](const Stelle&) { return false; };
   // The refresh checks the workbook after its success notice.
   bool prüftDanach = false;
+  // SolidWorks also lists all properties in one call, as newer versions do.
+  bool listen = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const Befehl& b) {
@@ -397,6 +399,14 @@ std::vector<Befehl> befehle() {
   out.push_back({"Passungen suchen",
                  [](Welt& w) { ausführen(w.toolkit, [&] { w.f.Form_Load(); }); },
                  [](Welt& w) { w.f.cmdBkPassuchen_Click(); }});
+  // Each once more where SolidWorks also lists all properties of a kind in one call.
+  const std::size_t einzeln = out.size();
+  for (std::size_t i = 0; i < einzeln; ++i) {
+    Befehl b = out[i];
+    b.name += ", mit Liste";
+    b.listen = true;
+    out.push_back(std::move(b));
+  }
   return out;
 }
 
@@ -411,6 +421,7 @@ struct Lauf {
 };
 
 void bereit(Welt& welt, const Befehl& b) {
+  welt.session.setListsProperties(b.listen);
   b.vorbereiten(welt);
   ASSERT_EQ(std::count_if(welt.toolkit.shown.begin(), welt.toolkit.shown.end(),
                           [](auto& m) { return m.first == kFehlertitel; }),
@@ -628,6 +639,14 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
           // The check asks for a twelfth worksheet, which the sample has not: failing is the
           // answer.
           EXPECT_EQ(shown, clean.meldungen);
+        } else if (!s.mappe && s.call.member == "GetAll3") {
+          // Without the list each property is read by its own call: nothing else changes.
+          EXPECT_EQ(shown, clean.meldungen);
+          EXPECT_EQ(zustand(welt.session), clean.zustand);
+          EXPECT_EQ(fenster(welt), clean.fenster);
+          EXPECT_GT(
+              welt.session.journalText({"CustomInfo", "CustomInfo2", "GetCustomInfoNames2"}).size(),
+              0u);
         } else if (b.absichtlich(s)) {
           if (masse(s)) {
             // The volume step tells missing mass properties itself and the command goes on.
@@ -735,7 +754,8 @@ TEST_P(Sweep, EveryFailingCallLeavesASoundState) {
         EXPECT_EQ(wieder.zustand, clean.zustand);
         EXPECT_EQ(wieder.fenster, clean.fenster);
 
-        if (s.mappe || s.ablehnen || !fremd) return;
+        // A list that could not be read is no failure: the command went on by name.
+        if (s.mappe || s.ablehnen || !fremd || s.call.member == "GetAll3") return;
         // Once more, with making the start document active again failing as well: the one box
         // says which document is active now, and still no property is lost.
         Welt zweite;

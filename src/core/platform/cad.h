@@ -133,6 +133,26 @@ class Document {
   virtual std::shared_ptr<Sheet> GetCurrentSheet() = 0;
 };
 
+// One custom property as the list of all of them gives it: the value as stored and as
+// evaluated (the two differ for a linked or computed value).
+struct CustomProperty {
+  std::string name;
+  long type = swCustomInfoUnknown;
+  std::string value;
+  std::string resolved;
+  bool operator==(const CustomProperty&) const = default;
+};
+
+// Offered beside Document by a SolidWorks that hands every custom property of the document
+// ("") or of one configuration in one call: Extension.CustomPropertyManager(c).GetAll3. No
+// procedure needs it; reading through it spares a round trip per property.
+class CustomPropertyList {
+ public:
+  virtual ~CustomPropertyList() = default;
+  // In stored order; empty when there are none.
+  virtual std::vector<CustomProperty> GetAll3(const std::string& configuration) = 0;
+};
+
 class Application {
  public:
   virtual ~Application() = default;

@@ -120,6 +120,14 @@ long& Call::outLong(std::size_t i) const {
   return *args_[i]->plVal;
 }
 
+VARIANT& Call::outVariant(std::size_t i) const {
+  if (i >= args_.size() || args_[i]->vt != (VT_BYREF | VT_VARIANT) || !args_[i]->pvarVal) {
+    throw BadArgument{DISP_E_TYPEMISMATCH, static_cast<UINT>(args_.size() - 1 - i)};
+  }
+  VariantClear(args_[i]->pvarVal);
+  return *args_[i]->pvarVal;
+}
+
 bool Call::valueBoolean() const {
   VARIANT v;
   VariantInit(&v);
@@ -284,6 +292,18 @@ Variant textsValue(const std::vector<std::string>& values) {
   }
   SafeArrayUnaccessData(array);
   v.get()->vt = VT_ARRAY | VT_BSTR;
+  v.get()->parray = array;
+  return v;
+}
+
+Variant longsValue(const std::vector<long>& values) {
+  Variant v;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size()));
+  void* data = nullptr;
+  SafeArrayAccessData(array, &data);
+  for (std::size_t i = 0; i < values.size(); ++i) static_cast<LONG*>(data)[i] = values[i];
+  SafeArrayUnaccessData(array);
+  v.get()->vt = VT_ARRAY | VT_I4;
   v.get()->parray = array;
   return v;
 }

@@ -33,6 +33,8 @@ class Call {
   bool boolean(std::size_t i) const;
   // A VT_BYREF long the caller gets back.
   long& outLong(std::size_t i) const;
+  // A VT_BYREF VARIANT the caller gets back; what it held is cleared.
+  VARIANT& outVariant(std::size_t i) const;
   // The value of a property put.
   VARIANT& value() const { return *put_; }
   const VARIANT& arg(std::size_t i) const { return *args_.at(i); }
@@ -125,6 +127,7 @@ Variant boolValue(bool value);
 Variant doubleValue(double value);
 Variant doublesValue(const std::vector<double>& values);
 Variant textsValue(const std::vector<std::string>& values);
+Variant longsValue(const std::vector<long>& values);
 // Takes over one reference of the object; none: VT_DISPATCH null.
 Variant objectValue(Automation* object);
 

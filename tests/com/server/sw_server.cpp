@@ -5,7 +5,8 @@
 // SolidWorks does with a value it will not take), --odd <member> (it answers with a date
 // instead of its type), --busy-ms <ms> (reject calls for that long), --latency-ms <ms> (every
 // call takes that long), --fit-text (fit values as one text instead of the array of two texts
-// SolidWorks gives).
+// SolidWorks gives), --no-list (documents offer no Extension, so no GetAll3, as before its
+// version).
 
 #include <windows.h>
 
@@ -137,34 +138,92 @@ class View final : public Automation {
   std::shared_ptr<cad::View> v_;
 };
 
+// Extension.CustomPropertyManager(configuration).GetAll3: every property in one call.
+class PropertyManager final : public Automation {
+ public:
+  PropertyManager(std::shared_ptr<cad::Document> d, std::string configuration)
+      : Automation("CustomPropertyManager", {"GetAll3"}),
+        d_(std::move(d)),
+        configuration_(std::move(configuration)) {}
+  // GetAll3(names, types, values, resolved, links): the count; the lists through the
+  // arguments, left empty when there are no properties.
+  Variant invoke(const Call& call) override {
+    if (call.count() != 5) throw BadArgument{DISP_E_BADPARAMCOUNT, 0};
+    for (std::size_t i = 0; i < 5; ++i) call.outVariant(i);
+    auto* list = dynamic_cast<cad::CustomPropertyList*>(d_.get());
+    if (!list) throw AutomationError("GetAll3", configuration_, "keine Liste");
+    const auto all = list->GetAll3(configuration_);
+    if (!all.empty()) {
+      std::vector<std::string> names, values, resolved;
+      std::vector<long> types, links;
+      for (const cad::CustomProperty& p : all) {
+        names.push_back(p.name);
+        types.push_back(p.type);
+        values.push_back(p.value);
+        resolved.push_back(p.resolved);
+        links.push_back(0);
+      }
+      Variant lists[] = {textsValue(names), longsValue(types), textsValue(values),
+                         textsValue(resolved), longsValue(links)};
+      for (std::size_t i = 0; i < 5; ++i) {
+        call.outVariant(i) = *lists[i];
+        lists[i].get()->vt = VT_EMPTY;
+      }
+    }
+    return answer(call, longValue(static_cast<long>(all.size())));
+  }
+
+ private:
+  std::shared_ptr<cad::Document> d_;
+  std::string configuration_;
+};
+
+class Extension final : public Automation {
+ public:
+  explicit Extension(std::shared_ptr<cad::Document> d)
+      : Automation("ModelDocExtension", {"CustomPropertyManager"}), d_(std::move(d)) {}
+  Variant invoke(const Call& call) override {
+    return answer(call, objectValue(new PropertyManager(d_, call.text(0))));
+  }
+
+ private:
+  std::shared_ptr<cad::Document> d_;
+};
+
+// The document's members; with all-in-one listing, also its extension.
+std::vector<std::string> modelDocMembers() {
+  std::vector<std::string> members = {"GetType",
+                                      "GetPathName",
+                                      "GetTitle",
+                                      "Visible",
+                                      "GetConfigurationCount",
+                                      "GetActiveConfiguration",
+                                      "ShowConfiguration",
+                                      "GetConfigurationNames",
+                                      "CustomInfo",
+                                      "CustomInfo2",
+                                      "AddCustomInfo",
+                                      "AddCustomInfo3",
+                                      "DeleteCustomInfo",
+                                      "DeleteCustomInfo2",
+                                      "GetCustomInfoNames2",
+                                      "GetCustomInfoType3",
+                                      "EditRebuild",
+                                      "GetMassProperties",
+                                      "ResolveAllLightWeightComponents",
+                                      "SetUserPreferenceDoubleValue",
+                                      "GetUserPreferenceDoubleValue",
+                                      "GetLayerManager",
+                                      "GetFirstView",
+                                      "GetCurrentSheet"};
+  if (session.listsProperties()) members.push_back("Extension");
+  return members;
+}
+
 class ModelDoc final : public Automation {
  public:
   explicit ModelDoc(std::shared_ptr<cad::Document> d)
-      : Automation("ModelDoc2", {"GetType",
-                                 "GetPathName",
-                                 "GetTitle",
-                                 "Visible",
-                                 "GetConfigurationCount",
-                                 "GetActiveConfiguration",
-                                 "ShowConfiguration",
-                                 "GetConfigurationNames",
-                                 "CustomInfo",
-                                 "CustomInfo2",
-                                 "AddCustomInfo",
-                                 "AddCustomInfo3",
-                                 "DeleteCustomInfo",
-                                 "DeleteCustomInfo2",
-                                 "GetCustomInfoNames2",
-                                 "GetCustomInfoType3",
-                                 "EditRebuild",
-                                 "GetMassProperties",
-                                 "ResolveAllLightWeightComponents",
-                                 "SetUserPreferenceDoubleValue",
-                                 "GetUserPreferenceDoubleValue",
-                                 "GetLayerManager",
-                                 "GetFirstView",
-                                 "GetCurrentSheet"}),
-        d_(std::move(d)) {}
+      : Automation("ModelDoc2", modelDocMembers()), d_(std::move(d)) {}
 
   Variant invoke(const Call& call) override {
     const std::string& m = call.member();
@@ -190,6 +249,7 @@ class ModelDoc final : public Automation {
       }
       return answer(call, textValue(d.CustomInfo2(call.text(0), call.text(1))));
     }
+    if (m == "Extension") return answer(call, objectValue(new Extension(d_)));
     if (m == "GetType") return answer(call, longValue(d.GetType()));
     if (m == "GetPathName") return answer(call, textValue(d.GetPathName()));
     if (m == "GetTitle") return answer(call, textValue(d.GetTitle()));
@@ -307,6 +367,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   setBusy(std::stol(option("busy", "0")));
   oddMember = option("odd");
   fitText = option("fit-text", "no") != "no";
+  // SolidWorks lists all properties in one call since long; --no-list for a version before.
+  session.setListsProperties(option("no-list", "no") == "no");
   setBusyFor(std::stol(option("busy-ms", "0")));
   setLatency(std::stol(option("latency-ms", "0")));
   try {
