@@ -515,12 +515,13 @@ DISPID Object::member(const std::string& name, bool ownOnly) const {
   return id;
 }
 
-Variant Object::invoke(const std::string& name, WORD flags, std::vector<Variant>& args,
-                       bool put) const {
+Variant Object::invoke(const std::string& name, WORD flags, std::vector<Variant>& args, bool put,
+                       DISPID fixed) const {
   if (!*this)
     throw AutomationError(name, "", "Kein Objekt, auf dem das Element aufgerufen werden kann");
-  DISPID id = member(name, false);
-  bool ownTried = state_->own.count(name) > 0;
+  // A fixed number is the same on every object: there is no own number to ask for.
+  DISPID id = fixed != DISPID_UNKNOWN ? fixed : member(name, false);
+  bool ownTried = fixed != DISPID_UNKNOWN || state_->own.count(name) > 0;
   // Invoke takes the arguments last to first.
   std::vector<VARIANT> reversed;
   reversed.reserve(args.size());
@@ -579,6 +580,81 @@ void Object::put(const std::string& member, Args indices, Variant value) const {
   auto& values = indices.values();
   values.push_back(std::move(value));
   invoke(member, DISPATCH_PROPERTYPUT, values, true);
+}
+
+Variant Object::callById(DISPID id, const std::string& member) const {
+  std::vector<Variant> none;
+  return invoke(member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, none, false, id);
+}
+
+namespace {
+// Batches of this many elements: one Next for a workbook's worksheets, and little memory
+// for a collection of thousands.
+constexpr ULONG kElementsPerNext = 256;
+// No collection the tool reads has more; an enumerator that never ends is not followed.
+constexpr std::size_t kMostElements = 32767;
+}  // namespace
+
+std::optional<std::vector<Object>> elementsOf(
+    const Object& collection, const std::string& elementClass,
+    const std::function<std::string(std::size_t)>& targets) {
+  if (!collection) return std::nullopt;
+  Variant enumerator;
+  try {
+    enumerator = collection.callById(DISPID_NEWENUM, "_NewEnum");
+  } catch (const AutomationError&) {
+    return std::nullopt;
+  }
+  IUnknown* unknown = nullptr;
+  if (enumerator.type() == VT_UNKNOWN) unknown = (*enumerator).punkVal;
+  if (enumerator.type() == VT_DISPATCH) unknown = (*enumerator).pdispVal;
+  if (!unknown) return std::nullopt;
+
+  const DWORD bound = Apartment::callBound(collection.serverClass());
+  IEnumVARIANT* items = nullptr;
+  ++callCounts().enumerations;
+  HRESULT hr;
+  {
+    Wait wait(bound);
+    hr = unknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items));
+  }
+  if (FAILED(hr) || !items) return std::nullopt;
+  recordCall("IEnumVARIANT", "QueryInterface", false);
+
+  std::vector<Object> out;
+  bool complete = false;
+  while (!complete) {
+    VARIANT batch[kElementsPerNext];
+    for (VARIANT& v : batch) VariantInit(&v);
+    ULONG fetched = 0;
+    ++callCounts().enumerations;
+    {
+      Wait wait(bound);
+      hr = items->Next(kElementsPerNext, batch, &fetched);
+    }
+    if (FAILED(hr)) break;
+    recordCall("IEnumVARIANT", "Next", false);
+    // S_FALSE: fewer than asked for, the last of them.
+    complete = hr != S_OK || fetched < kElementsPerNext;
+    bool objects = fetched <= kElementsPerNext;
+    for (ULONG i = 0; objects && i < fetched; ++i) {
+      if (batch[i].vt != VT_DISPATCH || !batch[i].pdispVal) {
+        objects = false;
+        break;
+      }
+      // The Object takes over the reference the enumerator handed out.
+      out.emplace_back(batch[i].pdispVal, targets(out.size()), elementClass);
+      batch[i].vt = VT_EMPTY;
+    }
+    for (VARIANT& v : batch) VariantClear(&v);
+    if (!objects || out.size() > kMostElements) {
+      complete = false;
+      break;
+    }
+  }
+  items->Release();
+  if (!complete) return std::nullopt;
+  return out;
 }
 
 // ---- results

@@ -8,8 +8,10 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,9 +87,12 @@ class Args {
 struct CallCounts {
   long names = 0;
   long invokes = 0;
+  // A collection's enumerator asked for its interface, and each batch fetched from it: they
+  // cross to the server as a member call does.
+  long enumerations = 0;
   // Workbook binds through a file moniker; each asks the running object table besides.
   long binds = 0;
-  long total() const { return names + invokes; }
+  long total() const { return names + invokes + enumerations; }
 };
 CallCounts& callCounts();
 
@@ -149,6 +154,9 @@ class Object {
   // A property assignment: DISPATCH_PROPERTYPUT, the value as the named argument
   // DISPID_PROPERTYPUT after the indices.
   void put(const std::string& member, Args indices, Variant value) const;
+  // A member by the number every server gives it (DISPID_NEWENUM), read without asking for
+  // it by name; `member` names it in messages and in the call record.
+  Variant callById(DISPID id, const std::string& member) const;
 
  private:
   struct State {
@@ -160,7 +168,8 @@ class Object {
     ~State();
   };
   DISPID member(const std::string& name, bool ownOnly) const;
-  Variant invoke(const std::string& name, WORD flags, std::vector<Variant>& args, bool put) const;
+  Variant invoke(const std::string& name, WORD flags, std::vector<Variant>& args, bool put,
+                 DISPID fixed = DISPID_UNKNOWN) const;
 
   std::shared_ptr<State> state_;
 };
@@ -183,6 +192,14 @@ std::string joinedTextOf(const Variant& v, const std::string& member, const std:
 // An object, or none (VT_EMPTY, VT_NULL, a null VT_DISPATCH); `objectTarget` names it.
 Object objectOf(Variant v, const std::string& member, const std::string& target,
                 std::string objectTarget, std::string serverClass);
+
+// The elements of a collection in its own order, through its enumerator: _NewEnum, its
+// IEnumVARIANT, then Next for up to 256 at a time, instead of one call per element. None if
+// any step fails or an element is no object: the caller asks element by element then, and so
+// fails where and as it always did. Element i (from 0) is named `targets(i)`.
+std::optional<std::vector<Object>> elementsOf(
+    const Object& collection, const std::string& elementClass,
+    const std::function<std::string(std::size_t)>& targets);
 
 // A failed COM call as the one error (ComFailure): the HRESULT, or the server's exception.
 [[noreturn]] void fail(const std::string& member, const std::string& target, HRESULT hr,

@@ -3,6 +3,8 @@
 #include <objbase.h>
 
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "com/dispatch.h"
 #include "core/platform/used_range.h"
@@ -93,6 +95,10 @@ struct Book {
   bool ours = false;
   bool closed = false;
   std::shared_ptr<Instance> instance;
+  // Its worksheets as enumerated at the first one asked for, shared by every bind to it (a
+  // refresh binds once per worksheet it reads); none: asked for one by one.
+  bool enumerated = false;
+  std::optional<std::vector<Object>> sheets;
 
   void close() {
     if (!ours || closed) return;
@@ -246,8 +252,23 @@ class ComWorkbook final : public sheet::Workbook {
   std::shared_ptr<sheet::Worksheet> Worksheets(std::int16_t position) override {
     BK_INTERFACE_MEMBER("sheet::Workbook::Worksheets");
     const std::string& path = b_->path;
-    const std::string sheetText =
-        "Arbeitsmappe »" + path + "«, Arbeitsblatt " + std::to_string(position);
+    // A closed workbook is asked again, so that it fails as it always did.
+    if (b_->closed || (b_->instance && b_->instance->quit)) {
+      b_->sheets.reset();
+      b_->enumerated = true;
+    }
+    if (!b_->enumerated) {
+      b_->enumerated = true;
+      b_->sheets = allSheets();
+    }
+    if (const auto& sheets = b_->sheets) {
+      if (position < 1 || static_cast<std::size_t>(position) > sheets->size()) {
+        throw AutomationError("Worksheets", path,
+                              missingSheet(position, static_cast<long>(sheets->size())));
+      }
+      return std::make_shared<ComWorksheet>((*sheets)[static_cast<std::size_t>(position - 1)]);
+    }
+    const std::string sheetText = sheetTextOf(position);
     Object sheet;
     try {
       sheet = objectOf(b_->book.call("Worksheets", Args().i2(position)), "Worksheets", path,
@@ -255,9 +276,9 @@ class ComWorkbook final : public sheet::Workbook {
     } catch (const ComFailure& e) {
       // The spreadsheet application answers a position beyond its worksheets so.
       if (e.code() != DISP_E_BADINDEX) throw;
-      throw AutomationError("Worksheets", path, missingSheet(position));
+      throw AutomationError("Worksheets", path, missingSheet(position, askCount()));
     }
-    if (!sheet) throw AutomationError("Worksheets", path, missingSheet(position));
+    if (!sheet) throw AutomationError("Worksheets", path, missingSheet(position, askCount()));
     return std::make_shared<ComWorksheet>(std::move(sheet));
   }
 
@@ -268,18 +289,38 @@ class ComWorkbook final : public sheet::Workbook {
   }
 
  private:
+  std::string sheetTextOf(long position) const {
+    return "Arbeitsmappe »" + b_->path + "«, Arbeitsblatt " + std::to_string(position);
+  }
+
+  // Every worksheet in tab order in four calls: a refresh reads eight of them, each a call of
+  // its own otherwise. None where the workbook does not enumerate them.
+  std::optional<std::vector<Object>> allSheets() {
+    Object all;
+    try {
+      all = objectOf(b_->book.call("Worksheets"), "Worksheets", b_->path, b_->path, "Excel.Sheets");
+    } catch (const AutomationError&) {
+      return std::nullopt;
+    }
+    return elementsOf(all, "Excel.Worksheet",
+                      [this](std::size_t i) { return sheetTextOf(static_cast<long>(i) + 1); });
+  }
+
   // How many there are, if the workbook says.
-  std::string missingSheet(std::int16_t position) {
-    std::string text =
-        workbookText(b_->path) + " hat kein Arbeitsblatt Nr. " + std::to_string(position);
+  std::optional<long> askCount() {
     try {
       Object all =
           objectOf(b_->book.call("Worksheets"), "Worksheets", b_->path, b_->path, "Excel.Sheets");
-      if (all)
-        text += " (sie hat " + std::to_string(longOf(all.call("Count"), "Count", b_->path)) + ")";
+      if (all) return longOf(all.call("Count"), "Count", b_->path);
     } catch (const AutomationError&) {
       // The count only adds to the message.
     }
+    return std::nullopt;
+  }
+  std::string missingSheet(std::int16_t position, std::optional<long> count) {
+    std::string text =
+        workbookText(b_->path) + " hat kein Arbeitsblatt Nr. " + std::to_string(position);
+    if (count) text += " (sie hat " + std::to_string(*count) + ")";
     return text;
   }
   std::shared_ptr<Book> b_;

@@ -342,6 +342,34 @@ TEST(Workbook, FailuresNameTheWorkbookWorksheetAndCell) {
   EXPECT_TRUE(contains(e.reason(), "ist beschädigt")) << e.what();
 }
 
+// A position beyond the worksheets, and a workbook closed meanwhile, fail alike whether the
+// worksheets came from their enumeration or one by one; the enumerated count costs no call.
+TEST(Workbook, AMissingWorksheetFailsAsWithoutTheEnumeration) {
+  std::vector<std::string> failures[2];
+  for (int enumerated : {1, 0}) {
+    ComOffice com({}, {"--enum", enumerated ? "yes" : "none"});
+    auto book = com.workbooks.bind(test::kWorkbook);
+    EXPECT_EQ(book->Worksheets(11)->Range("A1"),
+              test::FileWorkbooks().bind(test::kWorkbook)->Worksheets(11)->Range("A1"));
+    for (std::int16_t position : {12, 0}) {
+      const long before = com::callCounts().total();
+      const auto e = failureOf([&] { book->Worksheets(position); });
+      if (enumerated) {
+        EXPECT_EQ(com::callCounts().total(), before) << position;
+      }
+      failures[enumerated].push_back(e.member() + " | " + e.target() + " | " + e.reason());
+    }
+    EXPECT_TRUE(contains(failures[enumerated].front(), "hat kein Arbeitsblatt Nr. 12 (sie hat 11)"))
+        << failures[enumerated].front();
+    book->Close();
+    const auto e = failureOf([&] { book->Worksheets(1); });
+    failures[enumerated].push_back(e.member() + " | " + e.target() + " | " + e.reason());
+    EXPECT_TRUE(contains(failures[enumerated].back(), "bereits geschlossen"))
+        << failures[enumerated].back();
+  }
+  EXPECT_EQ(failures[1], failures[0]);
+}
+
 TEST(Workbook, BindingReachesTheOpenCopyUntilItIsClosed) {
   ComOffice com;
   auto opens = [&] { return com.xl->count("Workbook.Load") + com.xl->count("Workbooks.Open"); };

@@ -31,7 +31,9 @@ CAD_PATHS = {
 # The spreadsheet interface's operations and the server members each one calls.
 SHEET_MEMBERS = {
     ("Worksheet", "Range"): ["Worksheet.Range", "Range.Value2"],
-    ("Workbook", "Worksheets"): ["Workbook.Worksheets"],
+    # The worksheets all at once through their enumerator, else one by one.
+    ("Workbook", "Worksheets"): ["Workbook.Worksheets", "Sheets._NewEnum",
+                                 "IEnumVARIANT.QueryInterface", "IEnumVARIANT.Next"],
     ("Workbook", "Close"): ["Workbook.Close"],
     ("Application", "Visible"): ["Application.Visible ="],
     ("Application", "DisplayAlerts"): ["Application.DisplayAlerts ="],

@@ -158,6 +158,69 @@ TEST(Windows, PropertiesThroughTheListOrNameByNameShowTheSame) {
   }
 }
 
+// The server calls the interface member `member` made while `f` ran, by server member.
+template <typename F>
+std::map<std::string, long> callsOf(const std::string& member, F&& f) {
+  const com::CallRecord before = com::callRecord();
+  f();
+  std::map<std::string, long> out;
+  for (const auto& [call, n] : com::callRecord()) {
+    if (call.first != member) continue;
+    const auto was = before.find(call);
+    const long d = n - (was == before.end() ? 0 : was->second);
+    if (d > 0) out[call.second] = d;
+  }
+  return out;
+}
+
+// The start's refresh reads eight worksheets, each bind of the workbook asking for one: they
+// come from one enumeration of the worksheets, and where the workbook offers none or a broken
+// one, one by one, the same cells either way.
+struct EnumerationCase {
+  const char* mode;
+  std::map<std::string, long> calls;
+};
+
+class RefreshWorksheets : public testing::TestWithParam<EnumerationCase> {};
+
+TEST_P(RefreshWorksheets, ComeAsInProcess) {
+  const EnumerationCase& c = GetParam();
+  ComOffice com({}, {"--enum", c.mode});
+  LocalOffice local;
+  FrmBkInfo w{com.platform};
+  FrmBkInfo l{local.platform};
+  const auto calls = callsOf("sheet::Workbook::Worksheets", [&] { w.Form_Load(); });
+  l.Form_Load();
+  EXPECT_EQ(com.toolkit.shown, local.toolkit.shown);
+  EXPECT_EQ(shown(w), shown(l));
+  EXPECT_FALSE(w.cmbBKWerkstoff.items.empty());
+  EXPECT_EQ(calls, c.calls);
+  // The server saw the calls the tool counted (its interface queries are also the runtime's).
+  for (const char* member : {"Sheets._NewEnum", "IEnumVARIANT.Next"}) {
+    const auto it = c.calls.find(member);
+    EXPECT_EQ(com.xl->count(member), it == c.calls.end() ? 0 : it->second) << member;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Com, RefreshWorksheets,
+    testing::Values(
+        // The collection, its enumerator, its interface, one batch of all eleven.
+        EnumerationCase{"yes",
+                        {{"Workbook.Worksheets", 1},
+                         {"Sheets._NewEnum", 1},
+                         {"IEnumVARIANT.QueryInterface", 1},
+                         {"IEnumVARIANT.Next", 1}}},
+        // The collection, then each of the eight by its position.
+        EnumerationCase{"none", {{"Workbook.Worksheets", 9}}},
+        // Names where objects belong: given up after the batch, then one by one.
+        EnumerationCase{"names",
+                        {{"Workbook.Worksheets", 9},
+                         {"Sheets._NewEnum", 1},
+                         {"IEnumVARIANT.QueryInterface", 1},
+                         {"IEnumVARIANT.Next", 1}}}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
 // The main window's commands after the start, each compared in both worlds: what the window
 // shows, the notices, and the properties of the drawing and its model afterwards.
 struct CommandCase {

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -23,11 +24,11 @@ long latencyMs = 0;
 bool inDialog = false;
 std::function<void()> beforeExit;
 
+}  // namespace
+
 void delay() {
   if (latencyMs > 0) Sleep(static_cast<DWORD>(latencyMs));
 }
-
-}  // namespace
 
 void setLog(const std::string& path) {
   logPath = path;
@@ -198,7 +199,7 @@ HRESULT Automation::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DIS
     // Automation names are matched without regard to case.
     if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, wanted.c_str(), -1, members_[i].c_str(),
                        -1) == CSTR_EQUAL) {
-      ids[0] = static_cast<DISPID>(i + 1);
+      ids[0] = members_[i] == kNewEnum ? DISPID_NEWENUM : static_cast<DISPID>(i + 1);
     }
   }
   if (ids[0] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
@@ -210,8 +211,16 @@ HRESULT Automation::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DIS
 HRESULT Automation::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                            EXCEPINFO* exception, UINT* argError) {
   delay();
-  if (id < 1 || static_cast<std::size_t>(id) > members_.size()) return DISP_E_MEMBERNOTFOUND;
-  const std::string& member = members_[static_cast<std::size_t>(id - 1)];
+  // A collection's enumerator answers only to its fixed number, wherever its table lists it.
+  const auto newEnum = std::find(members_.begin(), members_.end(), kNewEnum);
+  std::size_t index = static_cast<std::size_t>(id) - 1;
+  if (id == DISPID_NEWENUM) {
+    if (newEnum == members_.end()) return DISP_E_MEMBERNOTFOUND;
+    index = static_cast<std::size_t>(newEnum - members_.begin());
+  } else if (id < 1 || index >= members_.size() || members_[index] == kNewEnum) {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  const std::string& member = members_[index];
   const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
   logCall(className_ + "." + member + (put ? " =" : ""));
   if (inDialog) return RPC_E_CALL_REJECTED;
@@ -312,6 +321,13 @@ Variant objectValue(Automation* object) {
   Variant v;
   v.get()->vt = VT_DISPATCH;
   v.get()->pdispVal = object;
+  return v;
+}
+
+Variant unknownValue(IUnknown* object) {
+  Variant v;
+  v.get()->vt = VT_UNKNOWN;
+  v.get()->punkVal = object;
   return v;
 }
 

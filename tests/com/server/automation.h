@@ -82,12 +82,18 @@ void setBusy(long count);
 void setBusyFor(long milliseconds);
 // Every GetIDsOfNames and Invoke takes this long before it answers, as across a slow machine.
 void setLatency(long milliseconds);
+// Waits that long, for the calls of other interfaces than IDispatch.
+void delay();
 
 // A modal dialog nobody answers: the call that opened it does not return and every other
 // call is rejected as by a busy server, until the process is ended (WM_QUIT).
 [[noreturn]] void dialog(const std::string& text);
 // What the process does before it ends in a dialog (as Windows would clean up after it).
 void setBeforeExit(std::function<void()> f);
+
+// The member a collection hands out its enumerator by: GetIDsOfNames and Invoke know it as
+// DISPID_NEWENUM, as every automation collection does.
+inline const std::string kNewEnum = "_NewEnum";
 
 // An automation object: GetIDsOfNames over its name table, Invoke by member name.
 class Automation : public IDispatch {
@@ -130,6 +136,8 @@ Variant textsValue(const std::vector<std::string>& values);
 Variant longsValue(const std::vector<long>& values);
 // Takes over one reference of the object; none: VT_DISPATCH null.
 Variant objectValue(Automation* object);
+// Takes over one reference of an object that is no automation object (an enumerator).
+Variant unknownValue(IUnknown* object);
 
 // Hands out instances through CreateInstance.
 class Factory final : public IClassFactory {

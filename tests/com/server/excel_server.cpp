@@ -9,11 +9,13 @@
 // - a workbook stands in the running object table under its file moniker while it is open;
 // - a file not saved by the spreadsheet application is recalculated on opening and so
 //   counts as changed;
-// - a worksheet position beyond the workbook's is DISP_E_BADINDEX.
-// Options: --log <file>, --busy <n>, --busy-ms <ms>, --latency-ms <ms>.
+// - a worksheet position beyond the workbook's is DISP_E_BADINDEX;
+// - the worksheets enumerate (_NewEnum, IEnumVARIANT) in tab order.
+// Options: --log <file>, --busy <n>, --busy-ms <ms>, --latency-ms <ms>, --enum yes|none|names.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -208,9 +210,16 @@ class Worksheet final : public Part {
 
 class Workbook;
 
+// How the worksheets enumerate (--enum): "yes"; "none", a collection without _NewEnum; "names",
+// an enumerator that hands out the worksheets' names where objects belong.
+std::string enumeration = "yes";
+
 class Sheets final : public Part {
  public:
-  explicit Sheets(std::shared_ptr<Document> doc) : Part("Sheets", {"Item", "Count"}), doc_(doc) {}
+  explicit Sheets(std::shared_ptr<Document> doc)
+      : Part("Sheets", enumeration == "none" ? std::vector<std::string>{"Item", "Count"}
+                                             : std::vector<std::string>{"Item", "Count", kNewEnum}),
+        doc_(doc) {}
   Variant invoke(const Call& call) override;
 
  private:
@@ -225,6 +234,87 @@ std::shared_ptr<const xls::WorkbookData> dataOf(const Document& doc) {
   return doc.data;
 }
 
+// The worksheets in tab order from `next` on. It keeps the application, as every object
+// handed out does, and fails once its workbook has been closed.
+class SheetEnumerator final : public IEnumVARIANT {
+ public:
+  SheetEnumerator(std::shared_ptr<Document> doc, ULONG next);
+  ~SheetEnumerator();
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    // Not logged: COM asks for the interface itself as well, as it builds the stub.
+    if (iid != IID_IUnknown && iid != IID_IEnumVARIANT) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IEnumVARIANT*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+  // Up to `celt` worksheets, each with a reference of its own for the caller; S_FALSE when
+  // fewer were left.
+  HRESULT STDMETHODCALLTYPE Next(ULONG celt, VARIANT* items, ULONG* fetched) override {
+    delay();
+    logCall("IEnumVARIANT.Next");
+    if (fetched) *fetched = 0;
+    if (!items || (!fetched && celt != 1)) return E_POINTER;
+    if (!doc_->open) return E_FAIL;
+    const auto& sheets = doc_->data->sheets;
+    ULONG n = 0;
+    for (; n < celt && next_ < sheets.size(); ++n, ++next_) {
+      VariantInit(&items[n]);
+      if (enumeration == "names") {
+        items[n].vt = VT_BSTR;
+        items[n].bstrVal = SysAllocString(com::wide(sheets[next_].name()).c_str());
+      } else {
+        items[n].vt = VT_DISPATCH;
+        items[n].pdispVal = newWorksheet(next_);
+      }
+    }
+    if (fetched) *fetched = n;
+    return n == celt ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override {
+    delay();
+    logCall("IEnumVARIANT.Skip");
+    if (!doc_->open) return E_FAIL;
+    const std::size_t count = doc_->data->sheets.size();
+    const bool all = celt <= count - std::min<std::size_t>(next_, count);
+    next_ = all ? next_ + celt : static_cast<ULONG>(count);
+    return all ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    delay();
+    logCall("IEnumVARIANT.Reset");
+    next_ = 0;
+    return S_OK;
+  }
+  // Another enumerator at the same place, going on by itself.
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override {
+    delay();
+    logCall("IEnumVARIANT.Clone");
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    if (!doc_->open) return E_FAIL;
+    *copy = new SheetEnumerator(doc_, next_);
+    return S_OK;
+  }
+
+ private:
+  IDispatch* newWorksheet(std::size_t i) const;
+  std::shared_ptr<Document> doc_;
+  ULONG next_;
+  std::atomic<ULONG> refs_{1};
+};
+
 Variant worksheet(const Document& doc, long position) {
   const auto book = dataOf(doc);
   if (position < 1 || static_cast<std::size_t>(position) > book->sheets.size()) {
@@ -235,7 +325,16 @@ Variant worksheet(const Document& doc, long position) {
 
 Variant Sheets::invoke(const Call& call) {
   if (call.member() == "Count") return longValue(static_cast<long>(dataOf(*doc_)->sheets.size()));
+  if (call.member() == kNewEnum) {
+    call.expectAtMost(0);
+    dataOf(*doc_);
+    return unknownValue(new SheetEnumerator(doc_, 0));
+  }
   return worksheet(*doc_, call.integer(0));
+}
+
+IDispatch* SheetEnumerator::newWorksheet(std::size_t i) const {
+  return new Worksheet(doc_->data, i, doc_->path);
 }
 
 void closeDocument(Document& doc);
@@ -437,6 +536,13 @@ Part::Part(std::string className, std::vector<std::string> members)
 Part::~Part() {
   theApplication->Release();
 }
+SheetEnumerator::SheetEnumerator(std::shared_ptr<Document> doc, ULONG next)
+    : doc_(std::move(doc)), next_(next) {
+  theApplication->AddRef();
+}
+SheetEnumerator::~SheetEnumerator() {
+  theApplication->Release();
+}
 
 void closeDocument(Document& doc) {
   if (!doc.open) return;
@@ -488,6 +594,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   setBusy(std::stol(option("busy", "0")));
   setBusyFor(std::stol(option("busy-ms", "0")));
   setLatency(std::stol(option("latency-ms", "0")));
+  enumeration = option("enum", "yes");
 
   // One application per process: the class object serves a single CreateInstance and is
   // withdrawn then, so that the next instance is a process of its own.
