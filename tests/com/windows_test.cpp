@@ -449,8 +449,8 @@ namespace {
 // The cross-process calls (GetIDsOfNames and Invoke) each command of the demo makes, in the
 // order of a session that starts with no member number known, printed beside its goal as a
 // table with each command's time, also with every server call taking 1 ms longer (as across
-// processes on a real machine), and where the calls go. Figures, not assertions; each
-// command must have gone through COM.
+// processes on a real machine), and where the calls go. The times are figures; the calls
+// must stay within each command's goal, and each command must have gone through COM.
 TEST(CallCounts, PerCommandOnTheDemo) {
   struct Row {
     const char* name;
@@ -520,8 +520,9 @@ TEST(CallCounts, PerCommandOnTheDemo) {
       << table;
   for (const Row& r : rows) {
     RecordProperty(r.name, static_cast<int>(r.calls[0]));
-    // The latency changes the time, never the calls.
+    // The latency changes the time, never the calls; the calls stay within their goal.
     EXPECT_EQ(r.calls[1], r.calls[0]) << r.name;
+    EXPECT_LE(r.calls[0], r.goal) << r.name;
   }
 }
 
