@@ -191,15 +191,19 @@ class DokumentImBefehl final : public cad::Document {
   void geändert() {
     if (auto aktiv = aktiv_.lock()) ++aktiv->änderungen;
   }
+  // Values and lists read before the last call that may have changed them are forgotten.
+  void aufStand(const Aktiv& aktiv) {
+    if (stand_ == aktiv.änderungen) return;
+    werte_.clear();
+    listen_.clear();
+    stand_ = aktiv.änderungen;
+  }
   // A property's value as this object read it, while nothing can have changed it since.
   template <typename F>
   std::string wert(const Schlüssel& schlüssel, F&& lesen) {
     auto aktiv = aktiv_.lock();
     if (!aktiv) return lesen();
-    if (werteStand_ != aktiv->änderungen) {
-      werte_.clear();
-      werteStand_ = aktiv->änderungen;
-    }
+    aufStand(*aktiv);
     if (auto it = werte_.find(schlüssel); it != werte_.end()) return it->second;
     std::optional<std::string> ausListe;
     const auto& [allgemein, konfiguration, name] = schlüssel;
@@ -224,10 +228,7 @@ class DokumentImBefehl final : public cad::Document {
     auto* quelle = dynamic_cast<cad::CustomPropertyList*>(d_.get());
     auto aktiv = aktiv_.lock();
     if (!quelle || !aktiv || listeVersagt_) return nullptr;
-    if (listenStand_ != aktiv->änderungen) {
-      listen_.clear();
-      listenStand_ = aktiv->änderungen;
-    }
+    aufStand(*aktiv);
     if (auto it = listen_.find(konfiguration); it != listen_.end()) return &it->second;
     try {
       return &listen_.emplace(konfiguration, quelle->GetAll3(konfiguration)).first->second;
@@ -275,10 +276,9 @@ class DokumentImBefehl final : public cad::Document {
   std::shared_ptr<cad::Document> d_;
   std::weak_ptr<Aktiv> aktiv_;  // weak: the active document it records may be this one
   std::map<std::string, std::vector<cad::CustomProperty>> listen_;
-  unsigned long listenStand_ = 0;
   bool listeVersagt_ = false;
   std::map<Schlüssel, std::string> werte_;
-  unsigned long werteStand_ = 0;
+  unsigned long stand_ = 0;  // aktiv->änderungen when werte_ and listen_ were last valid
   std::optional<long> art_;
   std::optional<std::string> pfad_, titel_;
   std::optional<std::shared_ptr<cad::Sheet>> blatt_;
